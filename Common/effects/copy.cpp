@@ -1,0 +1,19 @@
+#include "../frame/progress.h"
+#include "effects.h"
+
+namespace efx {
+
+// One BitBlt of the whole rectangle, reported as a single step (0 then 100)
+// and not paced.
+int32_t effectPlainCopy(EffectContext &c) {
+    ProgressStepper p;
+    int32_t r = progressStart(p, 1);
+    if (r != EFX_OK)
+        return r;
+    BitBlt(c.DestDC, c.X, c.Y, c.Width, c.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+    return progressStep(p);
+}
+
+int32_t effectNone(EffectContext &) { return EFX_OK; }
+
+} // namespace efx

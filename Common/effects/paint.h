@@ -1,0 +1,61 @@
+// Painting helpers shared by the effect routines. Pieces are placed by
+// offsets from the rectangle's corner (destination) and the source point;
+// the sums are formed in 64 bits and clamped, so no argument a caller can
+// pass overflows (a clamped coordinate lies outside every surface anyway).
+#pragma once
+
+#include "../engine/context.h"
+#include "../frame/arith.h"
+#include "../frame/progress.h"
+
+namespace efx {
+
+inline int32_t clamp32(int64_t v) { return addClamped(v, 0); }
+
+// BitBlt of a w x h piece from source offset (sdx, sdy) to destination
+// offset (dx, dy), with the context's raster operation.
+inline void blitPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                      int64_t sdx, int64_t sdy) {
+    BitBlt(c.DestDC, addClamped(c.X, dx), addClamped(c.Y, dy), clamp32(w), clamp32(h), c.SourceDC,
+           addClamped(c.SourceX, sdx), addClamped(c.SourceY, sdy), c.RasterOp);
+}
+
+// The same piece at the same offset in destination and source.
+inline void blitSame(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h) {
+    blitPiece(c, dx, dy, w, h, dx, dy);
+}
+
+// StretchBlt of a source piece into a destination piece of another size.
+inline void stretchPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                         int64_t sdx, int64_t sdy, int64_t sw, int64_t sh) {
+    StretchBlt(c.DestDC, addClamped(c.X, dx), addClamped(c.Y, dy), clamp32(w), clamp32(h),
+               c.SourceDC, addClamped(c.SourceX, sdx), addClamped(c.SourceY, sdy), clamp32(sw),
+               clamp32(sh), c.RasterOp);
+}
+
+// The quadrants of the generated codes advance in turn: cycles visit them in
+// index order until none is active. A quadrant found finished becomes
+// inactive without painting, reporting or waiting; any other performs one
+// step (`step` paints, reports and waits in its family's order and returns 1
+// or the callback's stop value, which ends the run).
+template <class Finished, class Step> int32_t runQuadrantCycles(Finished finished, Step step) {
+    bool active[4] = {true, true, true, true};
+    for (int stepped = 1; stepped > 0;) {
+        stepped = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (!active[i])
+                continue;
+            if (finished(i)) {
+                active[i] = false;
+                continue;
+            }
+            ++stepped;
+            const int32_t r = step(i);
+            if (r != EFX_OK)
+                return r;
+        }
+    }
+    return EFX_OK;
+}
+
+} // namespace efx

@@ -1,0 +1,123 @@
+// Wipes 2000-2007: strips from one edge (with an optional edge band riding
+// ahead of the edge) and diagonal staircases of cells from one corner.
+#include "../engine/compositing.h"
+#include "effects.h"
+#include "paint.h"
+
+namespace efx {
+namespace {
+
+// 2000-2003. For the forward wipes (2000, 2002) p is the painted extent and
+// the band piece lies at [p, p + min(E - p, b)), read from the band's start;
+// for the backward ones (2001, 2003) e is the unpainted extent and the piece
+// lies at [e - m, e) with m = min(e, b), read from the band's last m lines.
+int32_t straightWipe(EffectContext &c) {
+    const int32_t code = c.EffectCode;
+    const bool horizontal = code == 2000 || code == 2001;
+    const bool forward = code == 2000 || code == 2002;
+    const int32_t extent = horizontal ? c.Width : c.Height;
+    const int32_t g = c.Grain;
+    const int32_t b = c.BandWidth;
+    const uint32_t total = stepsFor(extent, g);
+    if (total == 0)
+        return EFX_OK;
+
+    if (b != 0) {
+        const int32_t made =
+            horizontal ? createEdgeBand(c, b, c.Height) : createEdgeBand(c, c.Width, b);
+        if (made != EFX_OK)
+            return made;
+    }
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total);
+
+    // Paints the strip [from, from + s) and the band piece [at, at + m) read
+    // from band offset `bandAt`, along the wipe's axis.
+    auto strip = [&](int32_t from, int32_t s) {
+        if (horizontal)
+            blitSame(c, from, 0, s, c.Height);
+        else
+            blitSame(c, 0, from, c.Width, s);
+    };
+    auto bandPiece = [&](int32_t at, int32_t m, int32_t bandAt) {
+        if (m <= 0)
+            return;
+        if (horizontal)
+            BitBlt(c.DestDC, addClamped(c.X, at), c.Y, m, c.Height, c.BandDC, bandAt, 0,
+                   c.RasterOp);
+        else
+            BitBlt(c.DestDC, c.X, addClamped(c.Y, at), c.Width, m, c.BandDC, 0, bandAt,
+                   c.RasterOp);
+    };
+
+    if (r == EFX_OK) {
+        if (forward) {
+            for (int32_t p = 0; p < extent;) {
+                const int32_t s = minInt(g, extent - p);
+                strip(p, s);
+                p += s;
+                if (b > 0)
+                    bandPiece(p, minInt(extent - p, b), 0);
+                if ((r = stepThenWait(progress, c.Delay)) != EFX_OK)
+                    break;
+            }
+        } else {
+            for (int32_t e = extent; e > 0;) {
+                const int32_t s = minInt(g, e);
+                e -= s;
+                strip(e, s);
+                if (b > 0) {
+                    const int32_t m = minInt(e, b);
+                    bandPiece(e - m, m, b - m);
+                }
+                if ((r = stepThenWait(progress, c.Delay)) != EFX_OK)
+                    break;
+            }
+        }
+    }
+    if (b != 0)
+        releaseEdgeBand(c);
+    return r;
+}
+
+// 2004-2007. Fronts d = 0, g, 2g, ... run while d < W + H; each paints one
+// staircase of g x g cells starting at the top edge (or, once d passes the
+// grid width Wg, at the grid's last column) and running down and left.
+// The mirrored codes flip the cell's columns and/or rows.
+int32_t diagonalWipe(EffectContext &c) {
+    const int64_t w = c.Width, h = c.Height, g = c.Grain;
+    if (w <= 0 || h <= 0)
+        return EFX_OK; // a front that never meets a cell: nothing to do
+    const uint32_t total = stepsFor(w + h, g);
+    const bool flipColumns = c.EffectCode == 2006 || c.EffectCode == 2007;
+    const bool flipRows = c.EffectCode == 2005 || c.EffectCode == 2007;
+    const int64_t gridWidth = ceilDiv64(w, g) * g;
+
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total);
+    for (int64_t d = 0; r == EFX_OK && d < w + h; d += g) {
+        int64_t col = d < gridWidth ? d : gridWidth - g;
+        int64_t row = d < gridWidth ? 0 : d - (gridWidth - g);
+        while (col > -g && row < h) {
+            const int64_t x0 = col > 0 ? col : 0;
+            const int64_t x1 = col + g < w ? col + g : w;
+            const int64_t ch = g < h - row ? g : h - row;
+            const int64_t px = flipColumns ? w - x1 : x0;
+            const int64_t py = flipRows ? h - row - ch : row;
+            if (x1 > x0)
+                blitSame(c, px, py, x1 - x0, ch);
+            col -= g;
+            row += ch;
+        }
+        r = stepThenWait(progress, c.Delay);
+    }
+    return r;
+}
+
+} // namespace
+
+int32_t effectWipe(EffectContext &c) {
+    return c.EffectCode <= 2003 ? straightWipe(c) : diagonalWipe(c);
+}
+
+} // namespace efx

@@ -1,0 +1,102 @@
+// The transparent blit: a mask of the source pixels that show the key colour,
+// then the masked texture fill.
+#include "compositing.h"
+
+#include <efx/display.h>
+
+namespace efx {
+namespace {
+
+// The palette currently selected in a DC: selecting a temporary palette
+// hands it back, and it is selected back at once.
+HPALETTE currentPalette(HDC dc) {
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[2];
+    } two{0x300, 2, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    HPALETTE probe = CreateTrackedPalette(reinterpret_cast<const LOGPALETTE *>(&two), EFX_AT);
+    if (!probe)
+        return nullptr;
+    HPALETTE current = SelectPalette(dc, probe, TRUE);
+    if (current)
+        SelectPalette(dc, current, TRUE);
+    DeleteTrackedObject(probe, EFX_AT);
+    return current;
+}
+
+// The colour the work DC really shows for a plain colour: a 1 x 1 image of
+// it painted through the display library, with colour matching (mode flag 4)
+// off, and read back. The work copy's pixel (0, 0) is put back afterwards.
+COLORREF matchedColor(HDC work, COLORREF color) {
+    const COLORREF kept = GetPixel(work, 0, 0);
+    EfxImage image{};
+    if (CreateImage(&image, int(sizeof image), 0, 1, 1, 24, 0, 1) != 1)
+        return color;
+    SetImagePixel(&image, 0, 0, color);
+    HPALETTE palette = currentPalette(work);
+    HPALETTE previous = palette ? SelectPalette(work, palette, TRUE) : nullptr;
+    if (palette)
+        RealizePalette(work);
+    const DWORD flags = SetDisplayModeFlags(4, 0);
+    const RECT one{0, 0, 1, 1};
+    PaintImage(work, &image, &one, nullptr, &one, nullptr, SRCCOPY);
+    SetDisplayModeFlags(4, flags);
+    FreeImage(&image);
+    const COLORREF shown = GetPixel(work, 0, 0);
+    SetPixel(work, 0, 0, kept);
+    if (previous)
+        SelectPalette(work, previous, TRUE);
+    return shown == CLR_INVALID ? color : shown;
+}
+
+} // namespace
+
+int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx,
+                        int32_t sy, COLORREF keyColor, DWORD rop) {
+    if (!dest || !src)
+        return EFX_ERR_BAD_ARGUMENT;
+
+    WorkSurface mask;
+    if (mask.create(dest, [&] { return CreateTrackedBitmap(w, h, 1, 1, nullptr, EFX_AT); }) !=
+        EFX_OK)
+        return EFX_ERR_RESOURCE;
+
+    {
+        HDC display = CreateTrackedDC(EFX_WIDE("DISPLAY"), nullptr, nullptr, nullptr, EFX_AT);
+        if (!display)
+            return EFX_ERR_RESOURCE;
+        WorkSurface work;
+        const int32_t made = work.create(
+            dest, [&] { return CreateTrackedCompatibleBitmap(display, w, h, EFX_AT); });
+        if (made != EFX_OK) {
+            DeleteTrackedDC(display, EFX_AT);
+            return EFX_ERR_RESOURCE;
+        }
+
+        HPALETTE previousPalette = nullptr;
+        if (keyColor & EFX_KEY_PALETTE_INDEX) {
+            if (HPALETTE sourcePalette = currentPalette(src)) {
+                previousPalette = SelectPalette(work.dc(), sourcePalette, TRUE);
+                RealizePalette(work.dc());
+            }
+        }
+        BitBlt(work.dc(), 0, 0, w, h, src, sx, sy, SRCCOPY);
+        if ((keyColor >> 24) == 0)
+            keyColor = matchedColor(work.dc(), keyColor);
+
+        // Source pixels of the background colour become white (1) in the
+        // mask, all others black (0).
+        const COLORREF keptBk = SetBkColor(work.dc(), keyColor);
+        BitBlt(mask.dc(), 0, 0, w, h, work.dc(), 0, 0, SRCCOPY);
+        SetBkColor(work.dc(), keptBk);
+
+        if (previousPalette)
+            SelectPalette(work.dc(), previousPalette, TRUE);
+        work.release();
+        DeleteTrackedDC(display, EFX_AT);
+    }
+
+    return maskedTextureFill(dest, x, y, w, h, src, sx, sy, mask.dc(), 0, 0, rop);
+}
+
+} // namespace efx

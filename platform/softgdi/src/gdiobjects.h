@@ -1,0 +1,69 @@
+// The drawing objects other than bitmaps: brushes, pens, regions, fonts and
+// palettes. Each kind keeps what GetObjectW reports and what drawing needs.
+#pragma once
+
+#include "object.h"
+#include "pixregion.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sg {
+
+struct Bitmap;
+
+struct Brush final : Object {
+    static constexpr Kind kKind = Kind::Brush;
+    Brush() : Object(Kind::Brush) {}
+    ~Brush() override;
+    int describe(int size, void *out) const override;
+
+    UINT style = BS_SOLID; // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN
+    COLORREF color = 0;
+    int hatch = 0;
+    // BS_PATTERN: a private copy of the pattern bitmap. A monochrome pattern
+    // takes the DC's text colour for 0 bits and background colour for 1 bits
+    // at the time of use; a colour pattern is used as it is.
+    Bitmap *pattern = nullptr;
+};
+
+struct Pen final : Object {
+    static constexpr Kind kKind = Kind::Pen;
+    Pen() : Object(Kind::Pen) {}
+    int describe(int size, void *out) const override;
+
+    UINT style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct Region final : Object {
+    static constexpr Kind kKind = Kind::Region;
+    Region() : Object(Kind::Region) {}
+    PixRegion area;
+};
+
+struct Palette final : Object {
+    static constexpr Kind kKind = Kind::Palette;
+    Palette() : Object(Kind::Palette) {}
+    int describe(int size, void *out) const override;
+    std::vector<PALETTEENTRY> entries;
+};
+
+struct FontFace; // the text module's rendering state (faces, glyph cache)
+
+struct Font final : Object {
+    static constexpr Kind kKind = Kind::Font;
+    Font() : Object(Kind::Font) {}
+    ~Font() override;
+    int describe(int size, void *out) const override;
+    LOGFONTW logfont{};
+    std::shared_ptr<FontFace> face; // resolved lazily by the text module
+};
+
+// Stock objects, created on first use.
+Object *stockObject(int index);
+Bitmap *stockBitmap(); // the 1x1 monochrome bitmap of a fresh memory DC
+
+} // namespace sg

@@ -1,0 +1,76 @@
+// Bitmaps (device-dependent and DIB sections) and the table of per-format
+// pixel primitives that every blit goes through.
+//
+// Pixels are handled as "raw" 32-bit values in the bitmap's own format: a
+// palette index for 1 and 8 bits per pixel, 0x00RRGGBB for 24 bits and the
+// whole 32-bit word (0xAARRGGBB) for 32 bits, which is the order of the bytes
+// in memory (blue first). Raster operations work bitwise on raw values, as
+// GDI's do.
+#pragma once
+
+#include "object.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace sg {
+
+struct Bitmap;
+struct Dc;
+
+// Per-format primitives, one table per bits-per-pixel value, chosen once when
+// a bitmap is made. Spans never cross the bitmap's bounds: callers clip first.
+struct FormatOps {
+    int bitsPerPixel;
+    // Reads n raw pixels of row y from column x.
+    void (*fetch)(const Bitmap &bm, int x, int y, int n, uint32_t *out);
+    // Writes n raw pixels to row y from column x.
+    void (*store)(Bitmap &bm, int x, int y, int n, const uint32_t *in);
+    // Writes n copies of one raw value.
+    void (*fill)(Bitmap &bm, int x, int y, int n, uint32_t raw);
+};
+
+const FormatOps *formatOpsFor(int bitsPerPixel); // null for an unsupported depth
+
+struct Bitmap final : Object {
+    static constexpr Kind kKind = Kind::Bitmap;
+    Bitmap() : Object(Kind::Bitmap) {}
+    ~Bitmap() override;
+    int describe(int size, void *out) const override;
+
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    const FormatOps *ops = nullptr;
+    uint8_t *top = nullptr;    // first byte of the top row
+    ptrdiff_t stride = 0;      // bytes from a row to the one below it (negative: bottom-up DIB)
+    uint8_t *storage = nullptr; // the allocation (lowest address)
+    size_t storageBytes = 0;
+    bool isDib = false;        // made by CreateDIBSection: bits are the caller's view
+    bool topDown = false;      // DIB with negative height
+    // Colour table of 1- and 8-bit bitmaps (raw index -> colour).
+    std::array<RGBQUAD, 256> colors{};
+    int colorCount = 0;
+    Dc *selectedIn = nullptr;  // a bitmap is selected into at most one DC
+
+    uint8_t *row(int y) const { return top + ptrdiff_t(y) * stride; }
+    size_t rowBytes() const { return size_t(std::abs(stride)); }
+};
+
+// Makes a bitmap of the given size and depth with zeroed pixels, DWORD-aligned
+// rows, top-down unless bottomUp. Null for a bad depth, a non-positive or
+// overflowing size. 1- and 8-bit bitmaps get the default colour table of
+// their depth (black/white; the default 256-colour table).
+Bitmap *makeBitmap(int width, int height, int bitsPerPixel, bool bottomUp);
+
+// The colour a raw pixel value stands for, and the raw value nearest to a
+// colour. PALETTEINDEX colours select the index directly on indexed bitmaps.
+COLORREF colorOfRaw(const Bitmap &bm, uint32_t raw);
+uint32_t rawOfColor(const Bitmap &bm, COLORREF color);
+
+// The default 256-entry colour table of 8-bit surfaces.
+const std::array<RGBQUAD, 256> &defaultColorTable8();
+
+} // namespace sg

@@ -1,0 +1,119 @@
+// Invariants that hold for every code of the built families, over a table of
+// sizes and grains: a run to the end leaves exactly the plain copy, the
+// reports rise to exactly 100, a stop ends painting at once, nothing leaks.
+#include <support/blt.h>
+#include <support/leak_check.h>
+
+#include <efx/kernel.h>
+
+using namespace efxtest;
+
+namespace {
+
+struct CodeRange {
+    UINT first, last;
+};
+const CodeRange kBuiltRanges[] = {
+    {2000, 2007}, {2043, 2554}, {5000, 5263}, {6000, 6525}, {7000, 7263}, {8000, 8259},
+};
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{0, 3}, {1, 1}, {2, 2}, {7, 5}, {8, 8}, {13, 6}};
+const UINT kGrains[] = {1, 3, 8, 64};
+
+// The rectangle sits inside larger surfaces, away from the corners, so that
+// a piece painted outside it, or read from the wrong source place, shows.
+constexpr int kDestX = 2, kDestY = 1, kSrcX = 3, kSrcY = 2, kMargin = 5;
+
+struct Reports {
+    std::vector<int> percents;
+    size_t stopAt = size_t(-1);
+    int stopValue = 1;
+    const Surface *watched = nullptr;
+    std::vector<Pixel> atStop;
+};
+
+int WINAPI record(int percent, LPARAM user) {
+    auto *r = reinterpret_cast<Reports *>(user);
+    r->percents.push_back(percent);
+    if (r->percents.size() - 1 == r->stopAt) {
+        if (r->watched)
+            r->atStop = r->watched->pixels();
+        return r->stopValue;
+    }
+    return 1;
+}
+
+class Sweep : public EfxTest {};
+
+TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
+    for (const Size &size : kSizes) {
+        Surface dest(size.w + kMargin * 2, size.h + kMargin * 2);
+        Surface src(size.w + kMargin * 2, size.h + kMargin * 2);
+        src.fillCoded(2);
+        for (const CodeRange &range : kBuiltRanges) {
+            for (UINT code = range.first; code <= range.last; ++code) {
+                for (UINT grain : kGrains) {
+                    for (UINT band : {0u, 3u}) {
+                        if (band && code > 2003)
+                            continue;
+                        SCOPED_TRACE(testing::Message() << "code " << code << " size " << size.w << "x"
+                                                        << size.h << " grain " << grain << " band " << band);
+                        BltArgs a;
+                        a.dest = dest.dc();
+                        a.src = src.dc();
+                        a.x = kDestX, a.y = kDestY, a.sx = kSrcX, a.sy = kSrcY;
+                        a.width = size.w, a.height = size.h;
+                        a.code = code, a.grain = grain, a.band = band, a.bandColor = RGB(255, 0, 255);
+
+                        // Without a callback.
+                        dest.fillCoded(1);
+                        SetStatusCallback(nullptr, 0);
+                        ASSERT_EQ(a.run(), 1);
+                        for (int y = 0; y < dest.height(); ++y)
+                            for (int x = 0; x < dest.width(); ++x) {
+                                const bool inside = x >= kDestX && x < kDestX + size.w && y >= kDestY &&
+                                                    y < kDestY + size.h;
+                                const Pixel want = inside ? codedPixel(2, x - kDestX + kSrcX, y - kDestY + kSrcY)
+                                                          : codedPixel(1, x, y);
+                                ASSERT_EQ(dest.at(x, y), want) << "pixel " << x << "," << y;
+                            }
+                        const auto finalPicture = dest.pixels();
+
+                        // With a callback: 0 first, rising, exactly 100 last.
+                        dest.fillCoded(1);
+                        Reports full;
+                        SetStatusCallback(record, reinterpret_cast<LPARAM>(&full));
+                        ASSERT_EQ(a.run(), 1);
+                        ASSERT_EQ(dest.pixels(), finalPicture);
+                        if (!full.percents.empty()) {
+                            ASSERT_EQ(full.percents.front(), 0);
+                            ASSERT_EQ(full.percents.back(), 100);
+                            for (size_t i = 1; i < full.percents.size(); ++i)
+                                ASSERT_GT(full.percents[i], full.percents[i - 1]);
+                        }
+
+                        // A stop at a middle report: its value comes back and
+                        // nothing is painted after it.
+                        if (full.percents.size() >= 2) {
+                            dest.fillCoded(1);
+                            Reports stopped;
+                            stopped.stopAt = full.percents.size() / 2;
+                            stopped.stopValue = -7;
+                            stopped.watched = &dest;
+                            SetStatusCallback(record, reinterpret_cast<LPARAM>(&stopped));
+                            ASSERT_EQ(a.run(), -7);
+                            ASSERT_EQ(stopped.percents.size(), stopped.stopAt + 1);
+                            ASSERT_EQ(dest.pixels(), stopped.atStop);
+                        }
+                        SetStatusCallback(nullptr, 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
