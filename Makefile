@@ -16,6 +16,14 @@ build: bootstrap
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The demo gallery: builds the efx command and renders a transition of every
+# built family between its two built-in pictures into out/demo/.
+demo: bootstrap
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target efx_cli
+	@$(BUILD)/tools/efx/efx gallery -o out/demo
+	@echo "Open $(CURDIR)/out/demo/index.html"
+
 test-linux: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -26,10 +34,41 @@ test-san: bootstrap
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-linux test-san
+# The 32-bit Windows DLLs cross-built with mingw-w64 into $(WIN_BUILD)/bin
+# (efx.dll, efxkernel.dll, ... and the test programs), tested under Wine in a
+# fresh Wine prefix.
+test-win:
+	@bash scripts/bootstrap --windows
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@bash scripts/wine-ctest $(WIN_BUILD) -j $(JOBS)
+
+# Every suite runs, even after one fails; any failure fails the whole.
+test:
+	@failed=""; \
+	for suite in test-linux test-san test-win; do \
+	  $(MAKE) --no-print-directory $$suite || failed="$$failed $$suite"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
 
 format:
 	@find Common include platform tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) out
+
+bench: bootstrap
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEFX_BENCH=ON -DEFX_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target efx_bench
+	@build-bench/bench/efx_bench --benchmark_min_time=0.2
+
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON -DEFX_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_effect_blt fuzz_softgdi_blit
+	@for t in effect_blt softgdi_blit; do \
+	  mkdir -p build-fuzz/corpus/$$t && cp -n fuzz/corpus/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null; \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done

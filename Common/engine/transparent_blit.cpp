@@ -8,45 +8,59 @@ namespace efx {
 namespace {
 
 // The palette currently selected in a DC: selecting a temporary palette
-// hands it back, and it is selected back at once.
-HPALETTE currentPalette(HDC dc) {
+// hands it back, and it is selected back at once. EFX_ERR_RESOURCE when the
+// temporary palette cannot be made.
+int32_t currentPalette(HDC dc, HPALETTE &current) {
     struct {
         WORD version, count;
         PALETTEENTRY entries[2];
     } two{0x300, 2, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
     HPALETTE probe = CreateTrackedPalette(reinterpret_cast<const LOGPALETTE *>(&two), EFX_AT);
     if (!probe)
-        return nullptr;
-    HPALETTE current = SelectPalette(dc, probe, TRUE);
+        return EFX_ERR_RESOURCE;
+    current = SelectPalette(dc, probe, TRUE);
     if (current)
         SelectPalette(dc, current, TRUE);
     DeleteTrackedObject(probe, EFX_AT);
-    return current;
+    return EFX_OK;
 }
 
 // The colour the work DC really shows for a plain colour: a 1 x 1 image of
 // it painted through the display library, with colour matching (mode flag 4)
 // off, and read back. The work copy's pixel (0, 0) is put back afterwards.
-COLORREF matchedColor(HDC work, COLORREF color) {
-    const COLORREF kept = GetPixel(work, 0, 0);
+// A working object that cannot be made gives EFX_ERR_RESOURCE (or the
+// display library's status).
+int32_t matchColor(HDC work, COLORREF &color) {
     EfxImage image{};
-    if (CreateImage(&image, int(sizeof image), 0, 1, 1, 24, 0, 1) != 1)
-        return color;
+    int32_t r = CreateImage(&image, int(sizeof image), EFX_IMAGE_MEMORY_CONVENTIONAL, 1, 1, 24,
+                            EFX_IMAGE_ORDER_BGR, EFX_IMAGE_TOP_DOWN);
+    if (r != EFX_OK)
+        return r;
     SetImagePixel(&image, 0, 0, color);
-    HPALETTE palette = currentPalette(work);
+    HPALETTE palette = nullptr;
+    r = currentPalette(work, palette);
+    if (r != EFX_OK) {
+        FreeImage(&image);
+        return r;
+    }
+    const COLORREF kept = GetPixel(work, 0, 0);
     HPALETTE previous = palette ? SelectPalette(work, palette, TRUE) : nullptr;
     if (palette)
         RealizePalette(work);
-    const DWORD flags = SetDisplayModeFlags(4, 0);
+    const DWORD flags = SetDisplayModeFlags(EFX_DISPLAY_DITHER, 0);
     const RECT one{0, 0, 1, 1};
-    PaintImage(work, &image, &one, nullptr, &one, nullptr, SRCCOPY);
-    SetDisplayModeFlags(4, flags);
+    r = PaintImage(work, &image, &one, nullptr, &one, nullptr, SRCCOPY);
+    SetDisplayModeFlags(EFX_DISPLAY_DITHER, flags);
     FreeImage(&image);
-    const COLORREF shown = GetPixel(work, 0, 0);
+    if (r == EFX_OK) {
+        const COLORREF shown = GetPixel(work, 0, 0);
+        if (shown != CLR_INVALID)
+            color = shown;
+    }
     SetPixel(work, 0, 0, kept);
     if (previous)
         SelectPalette(work, previous, TRUE);
-    return shown == CLR_INVALID ? color : shown;
+    return r;
 }
 
 } // namespace
@@ -74,15 +88,27 @@ int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HD
         }
 
         HPALETTE previousPalette = nullptr;
+        int32_t r = EFX_OK;
         if (keyColor & EFX_KEY_PALETTE_INDEX) {
-            if (HPALETTE sourcePalette = currentPalette(src)) {
+            HPALETTE sourcePalette = nullptr;
+            r = currentPalette(src, sourcePalette);
+            if (r == EFX_OK && sourcePalette) {
                 previousPalette = SelectPalette(work.dc(), sourcePalette, TRUE);
                 RealizePalette(work.dc());
             }
         }
-        BitBlt(work.dc(), 0, 0, w, h, src, sx, sy, SRCCOPY);
-        if ((keyColor >> 24) == 0)
-            keyColor = matchedColor(work.dc(), keyColor);
+        if (r == EFX_OK) {
+            BitBlt(work.dc(), 0, 0, w, h, src, sx, sy, SRCCOPY);
+            if ((keyColor >> 24) == 0)
+                r = matchColor(work.dc(), keyColor);
+        }
+        if (r != EFX_OK) {
+            if (previousPalette)
+                SelectPalette(work.dc(), previousPalette, TRUE);
+            work.release();
+            DeleteTrackedDC(display, EFX_AT);
+            return r;
+        }
 
         // Source pixels of the background colour become white (1) in the
         // mask, all others black (0).

@@ -84,14 +84,13 @@ EFXK_API HBRUSH WINAPI CreateTrackedSolidBrush(COLORREF color, int line, LPCWSTR
 EFXK_API HBRUSH WINAPI CreateTrackedHatchBrush(int hatch, COLORREF color, int line, LPCWSTR file);
 EFXK_API HBRUSH WINAPI CreateTrackedPatternBrush(HBITMAP bitmap, int line, LPCWSTR file);
 EFXK_API HBRUSH WINAPI CreateTrackedBrushIndirect(const LOGBRUSH *lb, int line, LPCWSTR file);
-EFXK_API HPEN WINAPI CreateTrackedPen(int style, int width, COLORREF color, int line,
-                                      LPCWSTR file);
+EFXK_API HPEN WINAPI CreateTrackedPen(int style, int width, COLORREF color, int line, LPCWSTR file);
 EFXK_API HPALETTE WINAPI CreateTrackedPalette(const LOGPALETTE *lp, int line, LPCWSTR file);
 EFXK_API HFONT WINAPI CreateTrackedFontIndirect(const LOGFONTW *lf, int line, LPCWSTR file);
 EFXK_API HRGN WINAPI CreateTrackedRectRegion(int left, int top, int right, int bottom, int line,
                                              LPCWSTR file);
-EFXK_API HRGN WINAPI CreateTrackedEllipticRegion(int left, int top, int right, int bottom,
-                                                 int line, LPCWSTR file);
+EFXK_API HRGN WINAPI CreateTrackedEllipticRegion(int left, int top, int right, int bottom, int line,
+                                                 LPCWSTR file);
 EFXK_API HRGN WINAPI CreateTrackedPolygonRegion(const POINT *points, int count, int fillMode,
                                                 int line, LPCWSTR file);
 
@@ -107,8 +106,9 @@ EFXK_API BOOL WINAPI AdoptTrackedObject(int kind, HGDIOBJ object, int line, LPCW
  * system refuses the deletion (the DC then stays tracked). */
 EFXK_API BOOL WINAPI DeleteTrackedDC(HDC dc, int line, LPCWSTR file);
 /* DeleteObject of a tracked bitmap, brush, pen, region, font or palette.
- * FALSE if it is not one, or if the system refuses (an object still selected
- * into a DC): the object then stays tracked, so a leak check reports it. */
+ * FALSE if it is not one, or if the system refuses (Windows refuses an object
+ * still selected into a DC): the object then stays tracked, so a leak check
+ * reports it. */
 EFXK_API BOOL WINAPI DeleteTrackedObject(HGDIOBJ object, int line, LPCWSTR file);
 
 /* Zero-filled memory of count * elementSize bytes (a zero size gives a valid
@@ -196,8 +196,8 @@ class K_A2W {
  * rectangles) count rows in the record's row order. */
 #define EFX_IMAGE_RECORD_SIZE 168
 
-#define EFX_IMAGE_ALLOCATED 0x00000001u   /* pixels allocated by CreateImage */
-#define EFX_IMAGE_LUT_IN_USE 0x00002000u  /* lookupTable maps every channel */
+#define EFX_IMAGE_ALLOCATED 0x00000001u  /* pixels allocated by CreateImage */
+#define EFX_IMAGE_LUT_IN_USE 0x00002000u /* lookupTable maps every channel */
 
 #define EFX_IMAGE_TOP_DOWN 1  /* first stored row is the top row */
 #define EFX_IMAGE_BOTTOM_UP 2 /* first stored row is the bottom row */
@@ -216,24 +216,24 @@ class K_A2W {
     }
 
 typedef struct EfxImage {
-    int32_t recordSize;   /* 0: EFX_IMAGE_RECORD_SIZE */
-    int32_t memoryKind;   /* 4: EFX_IMAGE_MEMORY_* */
-    int32_t colorOrder;   /* 8: EFX_IMAGE_ORDER_* */
-    int32_t width;        /* 12 */
-    int32_t height;       /* 16 */
-    int32_t bitsPerPixel; /* 20: 1, 4, 8, 24 or 32 */
-    int32_t bytesPerRow;  /* 24: stored row length, a multiple of 4 */
-    int32_t colorCount;   /* 28: palette entries (2^bpp up to 8 bpp, else 0) */
-    uint32_t reserved32;  /* 32 */
-    uint32_t flags;       /* 36: EFX_IMAGE_ALLOCATED, EFX_IMAGE_LUT_IN_USE */
-    int32_t xResolution;  /* 40: dots per inch */
-    int32_t yResolution;  /* 44 */
-    int32_t rowOrder;     /* 48: EFX_IMAGE_TOP_DOWN or EFX_IMAGE_BOTTOM_UP */
-    uint32_t reserved52;  /* 52 */
-    uint64_t dataSize;    /* 56: bytesPerRow * height */
-    EFXK_POINTER_SLOT(BYTE *, pixels);    /* 64: the first stored row */
-    EFXK_POINTER_SLOT(RGBQUAD *, palette); /* 72: colorCount entries, or null */
-    BYTE reserved80[72];                   /* 80 */
+    int32_t recordSize;                     /* 0: EFX_IMAGE_RECORD_SIZE */
+    int32_t memoryKind;                     /* 4: EFX_IMAGE_MEMORY_* */
+    int32_t colorOrder;                     /* 8: EFX_IMAGE_ORDER_* */
+    int32_t width;                          /* 12 */
+    int32_t height;                         /* 16 */
+    int32_t bitsPerPixel;                   /* 20: 1, 4, 8, 24 or 32 */
+    int32_t bytesPerRow;                    /* 24: stored row length, a multiple of 4 */
+    int32_t colorCount;                     /* 28: palette entries (2^bpp up to 8 bpp, else 0) */
+    uint32_t reserved32;                    /* 32 */
+    uint32_t flags;                         /* 36: EFX_IMAGE_ALLOCATED, EFX_IMAGE_LUT_IN_USE */
+    int32_t xResolution;                    /* 40: dots per inch */
+    int32_t yResolution;                    /* 44 */
+    int32_t rowOrder;                       /* 48: EFX_IMAGE_TOP_DOWN or EFX_IMAGE_BOTTOM_UP */
+    uint32_t reserved52;                    /* 52 */
+    uint64_t dataSize;                      /* 56: bytesPerRow * height */
+    EFXK_POINTER_SLOT(BYTE *, pixels);      /* 64: the first stored row */
+    EFXK_POINTER_SLOT(RGBQUAD *, palette);  /* 72: colorCount entries, or null */
+    BYTE reserved80[72];                    /* 80 */
     EFXK_POINTER_SLOT(BYTE *, lookupTable); /* 152: 256 entries; the caller's */
     uint64_t reserved160;                   /* 160 */
 } EfxImage;
@@ -270,6 +270,11 @@ EFXK_API int WINAPI CreateImage(EfxImage *rec, int recordSize, int memoryKind, i
  * EFXK_OK, also for a record that holds no image; -13 for a null record or
  * pixels that this library did not allocate (nothing is freed then). */
 EFXK_API int WINAPI FreeImage(EfxImage *rec);
+/* EFXK_OK when `rec` holds an image allocated by CreateImage and not yet
+ * freed, whose description (size, depth, row length, palette) stays within
+ * that allocation; -13 otherwise. The operations that read or write a
+ * record's pixels check this first. */
+EFXK_API int WINAPI CheckImageRecord(const EfxImage *rec);
 /* Sets pixel (x, y), y in the record's row order. For indexed images a plain
  * colour takes the nearest palette entry (first of equals) and
  * PALETTEINDEX(i) takes entry i; for 24/32 bpp the colour is stored as is.

@@ -116,9 +116,10 @@ TEST(PassBrush, BandsCoverEveryThresholdOnce) {
                         EXPECT_EQ(bool(rows[i] & (0x80 >> j)), kBayer8[i][j] >= lo && kBayer8[i][j] < hi);
             }
         }
-        if (checked == c.passes)
+        if (checked == c.passes) {
             for (int t = 0; t < 64; ++t)
                 EXPECT_EQ(hits[t], 1) << "threshold " << t;
+        }
     }
 }
 

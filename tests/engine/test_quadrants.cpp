@@ -54,8 +54,9 @@ TEST(Quadrants, CodeMapIsOrderedAndDisjoint) {
     const EffectRange *ranges = effectRanges(&n);
     for (size_t i = 0; i < n; ++i) {
         EXPECT_LE(ranges[i].first, ranges[i].last);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(ranges[i - 1].last, ranges[i].first);
+        }
         EXPECT_EQ(findEffectRange(ranges[i].first), &ranges[i]);
         EXPECT_EQ(findEffectRange(ranges[i].last), &ranges[i]);
     }

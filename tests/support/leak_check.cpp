@@ -13,7 +13,15 @@ namespace efxtest {
 
 long liveGdiObjects() {
 #ifdef _WIN32
-    return long(GetGuiResources(GetCurrentProcess(), 0 /* GR_GDIOBJECTS */));
+    // Windows counts a process's GDI objects; Wine answers 0 whatever is
+    // alive. Asked once with a DC alive, a 0 means the count is unavailable.
+    static const bool counted = [] {
+        HDC probe = CreateCompatibleDC(nullptr);
+        const bool nonzero = GetGuiResources(GetCurrentProcess(), 0 /* GR_GDIOBJECTS */) > 0;
+        DeleteDC(probe);
+        return nonzero;
+    }();
+    return counted ? long(GetGuiResources(GetCurrentProcess(), 0 /* GR_GDIOBJECTS */)) : -1;
 #else
     return sg_live_objects(SG_KIND_COUNT);
 #endif
@@ -48,8 +56,11 @@ void EfxTest::TearDown() {
         EXPECT_TRUE(s->selectionIntact(&why)) << why;
     }
     surfaces_.clear();
-    EXPECT_EQ(KernelTrackedCount(), trackedBefore_) << "tracked objects left alive:" << trackedReport();
-    EXPECT_LE(liveGdiObjects(), gdiBefore_) << "GDI objects left alive";
+    EXPECT_EQ(KernelTrackedCount(), trackedBefore_)
+        << "tracked objects left alive:" << trackedReport();
+    if (gdiBefore_ >= 0) {
+        EXPECT_LE(liveGdiObjects(), gdiBefore_) << "GDI objects left alive";
+    }
 }
 
 } // namespace efxtest

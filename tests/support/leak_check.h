@@ -11,6 +11,8 @@
 
 namespace efxtest {
 
+// GDI objects alive in the process; -1 where the system cannot count them
+// (Wine), and only the kernel's tracked objects are checked then.
 long liveGdiObjects();
 
 class EfxTest : public ::testing::Test {

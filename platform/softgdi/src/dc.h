@@ -42,6 +42,7 @@ struct Dc final : Object {
     ~Dc() override;
 
     bool isDisplay = false; // CreateDCW(L"DISPLAY"): paints on the virtual screen
+    int deviceBpp = 32;     // depth of the device (screen) the DC is compatible with
     DcState st;
     std::vector<DcState> saved;
 

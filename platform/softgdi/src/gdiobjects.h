@@ -26,6 +26,7 @@ struct Brush final : Object {
     // takes the DC's text colour for 0 bits and background colour for 1 bits
     // at the time of use; a colour pattern is used as it is.
     Bitmap *pattern = nullptr;
+    HANDLE patternHandle = nullptr; // the bitmap it was made from (GetObjectW's lbHatch)
 };
 
 struct Pen final : Object {

@@ -54,6 +54,12 @@ struct Bitmap final : Object {
     std::array<RGBQUAD, 256> colors{};
     int colorCount = 0;
     Dc *selectedIn = nullptr;  // a bitmap is selected into at most one DC
+    int selectCount = 0;       // states of selectedIn (current and saved) holding it
+    // Equal stamps mean equal colour tables: lets blits map indices once and
+    // cache the mapping. Changed whenever the table changes.
+    uint64_t colorStamp = 0;
+
+    bool indexed() const { return bitsPerPixel <= 8; }
 
     uint8_t *row(int y) const { return top + ptrdiff_t(y) * stride; }
     size_t rowBytes() const { return size_t(std::abs(stride)); }
@@ -72,5 +78,15 @@ uint32_t rawOfColor(const Bitmap &bm, COLORREF color);
 
 // The default 256-entry colour table of 8-bit surfaces.
 const std::array<RGBQUAD, 256> &defaultColorTable8();
+
+// A fresh stamp for a colour table that differs from every other one.
+uint64_t newColorStamp();
+// The stamps of the default tables (black/white; the default 256 colours).
+constexpr uint64_t kStampMono = 1;
+constexpr uint64_t kStamp8 = 2;
+
+// Index of the table entry nearest to a colour (first of equals), 0 for an
+// empty table.
+uint32_t nearestIndex(const RGBQUAD *table, int count, COLORREF color);
 
 } // namespace sg

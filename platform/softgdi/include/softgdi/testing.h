@@ -37,6 +37,8 @@ SG_API void sg_fail_module_load(LPCWSTR name, BOOL fail);
 SG_API void sg_clock_virtual(BOOL on, LONGLONG stepTicks);
 SG_API void sg_clock_advance(LONGLONG ticks);
 SG_API LONGLONG sg_clock_reads(void);
+// The virtual clock's current count, without advancing it or counting a read.
+SG_API LONGLONG sg_clock_now(void);
 
 // Observer called after every drawing call that changed pixels of a DC's
 // bitmap (blits, fills, shapes, text); one per thread.

@@ -1,0 +1,194 @@
+// Unrolls 7000-7263: the new picture is laid down like a sheet being
+// unrolled. Ahead of the flat part a band shows the next lines of the picture
+// mirrored, as if folded back over itself; each step lays the flat part
+// further and paints the true picture over the fold.
+#include "effects.h"
+#include "paint.h"
+
+namespace efx {
+namespace {
+
+enum class Direction : int32_t {
+    LeftToRight = 0,
+    RightToLeft = 1,
+    TopToBottom = 2,
+    BottomToTop = 3
+};
+
+// A region as offsets within the rectangle (its source offset is the same),
+// a direction and the count of lines already laid flat.
+struct UnrollRegion {
+    int64_t left, top, width, height;
+    Direction direction;
+    int64_t flat = 0; // p
+
+    bool columns() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    }
+    int64_t extent() const { return columns() ? width : height; }
+    bool finished() const { return flat >= extent(); }
+    // Offset within the rectangle of line i counted from the starting edge.
+    int64_t line(int64_t i) const {
+        switch (direction) {
+        case Direction::LeftToRight:
+            return left + i;
+        case Direction::RightToLeft:
+            return left + width - 1 - i;
+        case Direction::TopToBottom:
+            return top + i;
+        case Direction::BottomToTop:
+            return top + height - 1 - i;
+        }
+        return 0;
+    }
+};
+
+// The fold width: twice the band width when one is given (a negative one
+// folds nothing), otherwise a fifth of the longer side, at most 80.
+int64_t foldWidth(const EffectContext &c) {
+    if (c.BandWidth != 0)
+        return int64_t(c.BandWidth) * 2;
+    const int64_t longer = c.Width > c.Height ? c.Width : c.Height;
+    return longer / 5 < 80 ? longer / 5 : 80;
+}
+
+// Lines of the fold in the next step: half = min(E - p, B) / 2, truncating.
+int64_t foldHalf(const UnrollRegion &r, int64_t fold) {
+    const int64_t rest = r.extent() - r.flat;
+    return (rest < fold ? rest : fold) / 2;
+}
+
+int64_t flatSize(const UnrollRegion &r, int64_t g) {
+    const int64_t rest = r.extent() - r.flat;
+    return rest < g ? rest : g;
+}
+
+// Fold line k: with m = p + half, source line m + k goes to destination line
+// m - 1 - k, so lines p to m - 1 show m to m + half - 1 mirrored about the
+// boundary between lines m - 1 and m.
+void foldLine(const EffectContext &c, const UnrollRegion &r, int64_t half, int64_t k) {
+    const int64_t m = r.flat + half;
+    const int64_t to = r.line(m - 1 - k), from = r.line(m + k);
+    if (r.columns())
+        blitPiece(c, to, r.top, 1, r.height, from, r.top);
+    else
+        blitPiece(c, r.left, to, r.width, 1, r.left, from);
+}
+
+// The flat block: lines p to p + s - 1, the same place in source and
+// destination.
+void flatBlock(const EffectContext &c, const UnrollRegion &r, int64_t s) {
+    switch (r.direction) {
+    case Direction::LeftToRight:
+        blitSame(c, r.left + r.flat, r.top, s, r.height);
+        break;
+    case Direction::RightToLeft:
+        blitSame(c, r.left + r.width - r.flat - s, r.top, s, r.height);
+        break;
+    case Direction::TopToBottom:
+        blitSame(c, r.left, r.top + r.flat, r.width, s);
+        break;
+    case Direction::BottomToTop:
+        blitSame(c, r.left, r.top + r.height - r.flat - s, r.width, s);
+        break;
+    }
+}
+
+constexpr Direction kDigitDirection[4] = {Direction::RightToLeft, Direction::LeftToRight,
+                                          Direction::BottomToTop, Direction::TopToBottom};
+
+} // namespace
+
+// 7000-7003 unroll the whole rectangle; 7004-7007 unroll two halves in
+// opposite directions, sharing the flat count, fold and block sizes (both run
+// along the same extent). One step: the fold (line by line, first half then
+// second for each line), the delay, the flat blocks, then the report.
+int32_t effectUnroll(EffectContext &c) {
+    const int32_t code = c.EffectCode;
+    const int64_t w = c.Width, h = c.Height, g = c.Grain;
+    UnrollRegion halves[2];
+    int count = 2;
+    switch (code) {
+    case 7004:
+        halves[0] = UnrollRegion{0, 0, w, h / 2, Direction::RightToLeft};
+        halves[1] = UnrollRegion{0, h / 2, w, h - h / 2, Direction::LeftToRight};
+        break;
+    case 7005:
+        halves[0] = UnrollRegion{0, 0, w, h / 2, Direction::LeftToRight};
+        halves[1] = UnrollRegion{0, h / 2, w, h - h / 2, Direction::RightToLeft};
+        break;
+    case 7006:
+        halves[0] = UnrollRegion{0, 0, w / 2, h, Direction::BottomToTop};
+        halves[1] = UnrollRegion{w / 2, 0, w - w / 2, h, Direction::TopToBottom};
+        break;
+    case 7007:
+        halves[0] = UnrollRegion{0, 0, w / 2, h, Direction::TopToBottom};
+        halves[1] = UnrollRegion{w / 2, 0, w - w / 2, h, Direction::BottomToTop};
+        break;
+    default: // 7000-7003
+        halves[0] = UnrollRegion{0, 0, w, h, Direction(code - 7000)};
+        count = 1;
+        break;
+    }
+    const uint32_t total = stepsFor(halves[0].extent(), g);
+    if (total == 0)
+        return EFX_OK;
+    const int64_t fold = foldWidth(c);
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total);
+    while (r == EFX_OK && !halves[0].finished()) {
+        const int64_t half = foldHalf(halves[0], fold);
+        for (int64_t k = 0; k < half; ++k)
+            for (int i = 0; i < count; ++i)
+                foldLine(c, halves[i], half, k);
+        busyWait(c.Delay);
+        const int64_t s = flatSize(halves[0], g);
+        for (int i = 0; i < count; ++i) {
+            flatBlock(c, halves[i], s);
+            halves[i].flat += s;
+        }
+        r = progressStep(progress);
+    }
+    return r;
+}
+
+// 7008-7263: each quadrant unrolls by its digit, the four in turn. A
+// quadrant step reports before its flat block (fold, delay, report, block),
+// so a stop leaves that step's fold showing.
+int32_t effectQuadrantUnroll(EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
+    QuadrantRecord record;
+    fillQuadrantRecord(c, d0, d1, d2, d3, record);
+    const int64_t g = c.Grain;
+    UnrollRegion q[4];
+    uint64_t total = 0;
+    for (int i = 0; i < 4; ++i) {
+        q[i] = UnrollRegion{record.Left[i], record.Top[i], record.Width[i], record.Height[i],
+                            kDigitDirection[record.Digit[i] & 3]};
+        total += stepsFor(q[i].extent(), g);
+    }
+    if (total == 0)
+        return EFX_OK;
+    // The fold width comes from the whole rectangle, not the quadrant.
+    const int64_t fold = foldWidth(c);
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total > UINT32_MAX ? UINT32_MAX : uint32_t(total));
+    if (r != EFX_OK)
+        return r;
+    return runQuadrantCycles([&](int i) { return q[i].finished(); },
+                             [&](int i) {
+                                 UnrollRegion &u = q[i];
+                                 const int64_t half = foldHalf(u, fold);
+                                 for (int64_t k = 0; k < half; ++k)
+                                     foldLine(c, u, half, k);
+                                 busyWait(c.Delay);
+                                 const int32_t reported = progressStep(progress);
+                                 if (reported != EFX_OK)
+                                     return reported;
+                                 const int64_t s = flatSize(u, g);
+                                 flatBlock(c, u, s);
+                                 u.flat += s;
+                                 return EFX_OK;
+                             });
+}
+
+} // namespace efx

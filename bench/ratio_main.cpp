@@ -1,0 +1,58 @@
+// Runs every benchmark, then prints one table of ratio figures against
+// their baselines and targets.
+#include "ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace efxbench {
+std::vector<Ratio> &ratios() {
+    static std::vector<Ratio> r;
+    return r;
+}
+} // namespace efxbench
+
+namespace {
+
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> nsPerIteration;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                nsPerIteration[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kNanosecond ? 1.0
+                                                 : run.time_unit == benchmark::kMicrosecond ? 1e3
+                                                 : run.time_unit == benchmark::kMillisecond ? 1e6
+                                                                                             : 1e9);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    std::printf("\n%-64s %12s %12s\n", "figure", "value", "target");
+    for (const auto &r : efxbench::ratios()) {
+        auto m = collector.nsPerIteration.find(r.measured);
+        if (m == collector.nsPerIteration.end())
+            continue;
+        double value = m->second * r.scale;
+        if (!r.baseline.empty()) {
+            auto b = collector.nsPerIteration.find(r.baseline);
+            if (b == collector.nsPerIteration.end() || b->second <= 0)
+                continue;
+            value = r.scale * m->second / b->second;
+        }
+        const bool met = r.limit >= 0 ? value <= r.limit : value >= -r.limit;
+        std::printf("%-64s %12.3f %12s %s\n", r.label.c_str(), value, r.target.c_str(),
+                    r.target.empty() ? "" : met ? "ok" : "MISSED");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,66 @@
+/* efxdisplay: painting bitmap records of the kernel library into device
+ * contexts.
+ *
+ * Written on the Win32 API only, like efxkernel. Every export uses the
+ * Windows standard calling convention and C linkage; statuses are the kernel
+ * library's (EFXK_OK, EFXK_ERR_RESOURCE, EFXK_ERR_BAD_ARGUMENT). */
+#ifndef EFX_DISPLAY_H
+#define EFX_DISPLAY_H
+
+#include <efx/kernel.h>
+
+#if defined(_WIN32)
+#if defined(EFXD_BUILDING_LIBRARY)
+#define EFXD_API EFXK_EXTERN_C __declspec(dllexport)
+#else
+#define EFXD_API EFXK_EXTERN_C __declspec(dllimport)
+#endif
+#else
+#define EFXD_API EFXK_EXTERN_C __attribute__((visibility("default")))
+#endif
+
+/* Mode flags, one set per thread, all clear at the start of a thread.
+ *
+ * EFX_DISPLAY_DITHER: when the destination holds 4 or 8 bits per pixel,
+ * PaintImage diffuses the error of every pixel (Floyd-Steinberg) over the
+ * colours the destination can show (the colour table of its DIB section, or
+ * else the palette selected into it), so that areas of a colour the
+ * destination lacks are shown as a mix of its nearest colours. When clear,
+ * every pixel takes the destination's nearest colour on its own (the
+ * system's colour matching). Destinations of 1 or more than 8 bits per pixel
+ * are painted alike either way.
+ *
+ * Bits without a meaning are kept, so a caller can save and restore the whole
+ * set. */
+#define EFX_DISPLAY_DITHER 0x00000004u
+
+EFXD_API DWORD WINAPI GetDisplayModeFlags(void);
+/* Sets the bits of `mask` to those of `flags` and keeps the others; returns
+ * the flags as they were before. */
+EFXD_API DWORD WINAPI SetDisplayModeFlags(DWORD mask, DWORD flags);
+
+/* Paints the pixels of `rec` inside `src` (the whole image when null) onto
+ * `dc` stretched to `dst`, combined with the destination by the ternary
+ * raster operation `rop`.
+ *
+ * - `src` and `srcClip` are in the record's row order; only image pixels
+ *   inside both (and inside the image) are painted. `dstClip` (none when
+ *   null) and the DC's clip box bound the painted pixels in `dc`.
+ * - Stretching is nearest-pixel: destination column x (dst.left <= x <
+ *   dst.right) shows source column src.left + floor((2 (x - dst.left) + 1) *
+ *   sw / (2 dw)), sw and dw the rectangles' widths; rows alike. A rectangle
+ *   whose width (height) is negative mirrors the picture horizontally
+ *   (vertically), as in StretchBlt.
+ * - When the record's lookup table is in use (EFX_IMAGE_LUT_IN_USE and a
+ *   table present), every channel of every painted pixel is mapped through
+ *   it.
+ *
+ * EFXK_OK, also when nothing is visible; EFXK_ERR_BAD_ARGUMENT for a null
+ * `dc` or `dst`, a record that holds no image (CheckImageRecord), a DC
+ * without a clip box, or a rectangle more than 2^30 pixels wide or high;
+ * EFXK_ERR_RESOURCE when a working DC, bitmap or buffer cannot be made (all
+ * through the kernel library's tracked operations) or the final blit fails. */
+EFXD_API int WINAPI PaintImage(HDC dc, const EfxImage *rec, const RECT *src, const RECT *srcClip,
+                               const RECT *dst, const RECT *dstClip, DWORD rop);
+
+#endif /* EFX_DISPLAY_H */

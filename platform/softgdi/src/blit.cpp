@@ -1,0 +1,594 @@
+// The ROP3 engine and the blits built directly on it: BitBlt, PatBlt and the
+// internal paintArea/fillAreaSolid every other drawing call reduces to.
+//
+// Order of work for every call: validate handles, reduce the rectangles to
+// the part inside the surface (and, for blits, whose source lies inside the
+// source surface), split that by the clip region, then run the pixel loops.
+// The loops see only raw values of the destination format: the source and
+// the brush are converted once per row (source) or once per call (brush).
+#include "core.h"
+#include "rop.h"
+
+#include <softgdi/api.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace sg {
+namespace {
+
+std::atomic<bool> gGenericPaths{false};
+
+struct Observer {
+    sg_paint_observer fn = nullptr;
+    void *user = nullptr;
+};
+thread_local Observer tObserver;
+
+enum ScratchSlot {
+    kDest = 1,
+    kSourceRaw,
+    kSourceConv,
+    kPattern,
+    kMask,
+    kResult,
+};
+
+std::vector<RECT> &rectList() {
+    thread_local std::vector<RECT> list;
+    list.clear();
+    return list;
+}
+
+// Rows of a rectangle in an order that is safe when the source is the
+// destination surface: bottom-up when the source lies above.
+struct RowOrder {
+    int first, last, step;
+};
+RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
+    if (src && src->bm == &dst && src->offY < 0)
+        return RowOrder{rc.bottom - 1, rc.top - 1, -1};
+    return RowOrder{rc.top, rc.bottom, 1};
+}
+
+// A copy of the source area the rectangles read, so that blits whose
+// destination overlaps their source through several clip rectangles read
+// the source as it was.
+Bitmap *snapshotSource(const RECT *rects, int count, SourceInfo &src) {
+    RECT box = rects[0];
+    for (int i = 1; i < count; ++i) {
+        box.left = std::min(box.left, rects[i].left);
+        box.top = std::min(box.top, rects[i].top);
+        box.right = std::max(box.right, rects[i].right);
+        box.bottom = std::max(box.bottom, rects[i].bottom);
+    }
+    const int sx = box.left + src.offX, sy = box.top + src.offY;
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    // Disjoint areas need no copy.
+    if (sx >= box.right || sx + w <= box.left || sy >= box.bottom || sy + h <= box.top)
+        return nullptr;
+    const Bitmap &from = *src.bm;
+    Bitmap *copy = makeBitmap(w, h, from.bitsPerPixel, false);
+    if (!copy)
+        return nullptr;
+    copy->colors = from.colors;
+    copy->colorCount = from.colorCount;
+    copy->colorStamp = from.colorStamp;
+    uint32_t *buf = scratch(kSourceRaw, size_t(w));
+    for (int y = 0; y < h; ++y) {
+        from.ops->fetch(from, sx, sy + y, w, buf);
+        copy->ops->store(*copy, 0, y, w, buf);
+    }
+    // Device x read source x + offX, which the copy holds at x + offX - sx = x - box.left.
+    src.bm = copy;
+    src.offX = -box.left;
+    src.offY = -box.top;
+    return copy;
+}
+
+// ---- Generic path: per pixel, from the truth table -------------------------------
+
+void runGeneric(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned rop,
+                const PatternInfo &pat, const SourceInfo *src) {
+    const bool usesP = ropUsesPattern(rop);
+    for (int r = 0; r < count; ++r) {
+        const RECT &rc = rects[r];
+        const int n = rc.right - rc.left;
+        uint32_t *d = scratch(kDest, size_t(n));
+        uint32_t *s = scratch(kSourceRaw, size_t(n));
+        const RowOrder order = rowOrder(rc, src, dbm);
+        for (int y = order.first; y != order.last; y += order.step) {
+            dbm.ops->fetch(dbm, rc.left, y, n, d);
+            if (src)
+                src->bm->ops->fetch(*src->bm, rc.left + src->offX, y + src->offY, n, s);
+            for (int i = 0; i < n; ++i) {
+                const int x = rc.left + i;
+                uint32_t sv = src ? convertPixelSlow(*src->bm, src->dc, dbm, dst, s[i]) : 0;
+                uint32_t pv = 0;
+                bool paints = true;
+                if (pat.kind == PatternInfo::Solid) {
+                    pv = pat.solid;
+                } else if (pat.kind == PatternInfo::Tile) {
+                    size_t at = size_t(floorMod(int64_t(y) - pat.orgY, pat.h)) * size_t(pat.w) +
+                                size_t(floorMod(int64_t(x) - pat.orgX, pat.w));
+                    pv = pat.tile[at];
+                    paints = !(usesP && pat.mask) || pat.mask[at];
+                }
+                if (paints)
+                    d[i] = ropGeneric(rop, pv, sv, d[i]);
+            }
+            dbm.ops->store(dbm, rc.left, y, n, d);
+        }
+    }
+}
+
+// ---- Fast paths ---------------------------------------------------------------------
+
+// The pattern expanded to spans: row py of the tile repeated over
+// `length` = widest span + tile width pixels, so the span that starts at
+// device x begins at phase (x - orgX) mod w of row (y - orgY) mod h.
+template <class T> struct ExpandedPattern {
+    const PatternInfo *pat = nullptr;
+    T *rows = nullptr;
+    T *maskRows = nullptr;
+    size_t length = 0;
+    bool allRows = false;
+
+    void init(const PatternInfo &p, int maxWidth, bool withMask) {
+        pat = &p;
+        length = size_t(maxWidth) + size_t(p.w);
+        // Every tile row at once when that is small; else one row per span.
+        allRows = uint64_t(length) * uint64_t(p.h) <= (uint64_t(1) << 20);
+        size_t rowsNeeded = allRows ? size_t(p.h) : 1;
+        size_t words = (length * rowsNeeded * sizeof(T) + 3) / 4;
+        rows = reinterpret_cast<T *>(scratch(kPattern, words));
+        maskRows = withMask ? reinterpret_cast<T *>(scratch(kMask, words)) : nullptr;
+        if (allRows)
+            for (int py = 0; py < p.h; ++py)
+                expand(py, rows + size_t(py) * length, maskRows ? maskRows + size_t(py) * length : nullptr);
+    }
+    void expand(int py, T *out, T *maskOut) const {
+        const uint32_t *tileRow = pat->tile + size_t(py) * size_t(pat->w);
+        const uint8_t *maskRow = pat->mask ? pat->mask + size_t(py) * size_t(pat->w) : nullptr;
+        for (size_t i = 0, k = 0; i < length; ++i) {
+            out[i] = T(tileRow[k]);
+            if (maskOut)
+                maskOut[i] = maskRow[k] ? T(~T(0)) : T(0);
+            if (++k == size_t(pat->w))
+                k = 0;
+        }
+    }
+    // The pattern (and mask) span for device row y from column x.
+    const T *span(int y, int x, const T **maskSpan) {
+        int py = floorMod(int64_t(y) - pat->orgY, pat->h);
+        size_t phase = size_t(floorMod(int64_t(x) - pat->orgX, pat->w));
+        T *row = rows, *mrow = maskRows;
+        if (allRows) {
+            row += size_t(py) * length;
+            if (mrow)
+                mrow += size_t(py) * length;
+        } else {
+            expand(py, row, mrow);
+        }
+        if (maskSpan)
+            *maskSpan = mrow ? mrow + phase : nullptr;
+        return row + phase;
+    }
+};
+
+template <class T> T *rowPointer(Bitmap &bm, int y, int x) {
+    return reinterpret_cast<T *>(bm.row(y)) + x;
+}
+template <class T> const T *rowPointer(const Bitmap &bm, int y, int x) {
+    return reinterpret_cast<const T *>(bm.row(y)) + x;
+}
+
+// One destination span through a kernel: d holds the destination (in place
+// or fetched), s the source in destination raw values or null, the pattern
+// as a span or solid, an optional transparent-hatch mask.
+template <class T>
+inline void applySpan(RopSpanFn<T> kernel, T *d, const T *s, const T *p, T pc, const T *mask,
+                      int n) {
+    if (!mask) {
+        kernel(d, s, p, pc, n);
+        return;
+    }
+    T *result = reinterpret_cast<T *>(scratch(kResult, (size_t(n) * sizeof(T) + 3) / 4));
+    std::memcpy(result, d, size_t(n) * sizeof(T));
+    kernel(result, s, p, pc, n);
+    for (int i = 0; i < n; ++i)
+        d[i] = T((result[i] & mask[i]) | (d[i] & ~mask[i]));
+}
+
+template <class T>
+void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned rop,
+             const PatternInfo &pat, const SourceInfo *src) {
+    constexpr bool bytes = sizeof(T) == 1;
+    const int bpp = dbm.bitsPerPixel;
+    const bool direct = bytes ? bpp == 8 : bpp == 32;
+    const bool usesP = ropUsesPattern(rop), usesD = ropUsesDest(rop);
+    const bool tile = usesP && pat.kind == PatternInfo::Tile;
+    const bool masked = tile && pat.mask;
+
+    // Results that depend on nothing per pixel: a fill.
+    if (!src && !usesD && !tile) {
+        const uint32_t raw = ropGeneric(rop, pat.solid, 0, 0);
+        for (int r = 0; r < count; ++r) {
+            const RECT &rc = rects[r];
+            dbm.ops->fill(dbm, rc.left, rc.top, rc.right - rc.left, raw);
+            if (bpp < 8) {
+                for (int y = rc.top + 1; y < rc.bottom; ++y)
+                    dbm.ops->fill(dbm, rc.left, y, rc.right - rc.left, raw);
+                continue;
+            }
+            // Later rows copy the first one, still in cache: the library's
+            // memcpy is the widest store loop there is.
+            const size_t offset = size_t(rc.left) * size_t(bpp / 8);
+            const size_t bytes = size_t(rc.right - rc.left) * size_t(bpp / 8);
+            const uint8_t *first = dbm.row(rc.top) + offset;
+            for (int y = rc.top + 1; y < rc.bottom; ++y)
+                std::memcpy(dbm.row(y) + offset, first, bytes);
+        }
+        return;
+    }
+
+    SourceConverter conv;
+    if (src)
+        conv.init(*src->bm, src->dc, dbm, dst);
+    const bool sameFormat = src && conv.identity() && src->bm->bitsPerPixel == bpp;
+
+    // A plain copy between equal formats moves bytes.
+    if (rop == 0xCC && sameFormat && bpp >= 8) {
+        const size_t pixelBytes = size_t(bpp / 8);
+        for (int r = 0; r < count; ++r) {
+            const RECT &rc = rects[r];
+            const size_t n = size_t(rc.right - rc.left) * pixelBytes;
+            const RowOrder order = rowOrder(rc, src, dbm);
+            for (int y = order.first; y != order.last; y += order.step)
+                std::memmove(dbm.row(y) + size_t(rc.left) * pixelBytes,
+                             src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes, n);
+        }
+        return;
+    }
+
+    int maxWidth = 0;
+    for (int r = 0; r < count; ++r)
+        maxWidth = std::max(maxWidth, int(rects[r].right - rects[r].left));
+    ExpandedPattern<T> expanded;
+    if (tile)
+        expanded.init(pat, maxWidth, masked);
+    const RopSpanFn<T> kernel = ropSpanKernel<T>(rop, !tile);
+    const T solid = T(pat.solid);
+    const bool sourceInPlace = sameFormat && direct;
+    uint32_t *dbuf = direct ? nullptr : scratch(kDest, size_t(maxWidth));
+    uint32_t *sraw = src && !sourceInPlace ? scratch(kSourceRaw, size_t(maxWidth)) : nullptr;
+    T *sconv = src ? reinterpret_cast<T *>(scratch(kSourceConv, size_t(maxWidth))) : nullptr;
+
+    for (int r = 0; r < count; ++r) {
+        const RECT &rc = rects[r];
+        const int n = rc.right - rc.left;
+        const RowOrder order = rowOrder(rc, src, dbm);
+        for (int y = order.first; y != order.last; y += order.step) {
+            T *d;
+            if constexpr (bytes) {
+                d = rowPointer<T>(dbm, y, rc.left);
+            } else if (direct) {
+                d = rowPointer<T>(dbm, y, rc.left);
+            } else {
+                if (usesD || masked)
+                    dbm.ops->fetch(dbm, rc.left, y, n, dbuf);
+                d = reinterpret_cast<T *>(dbuf);
+            }
+            const T *s = nullptr;
+            if (src) {
+                const int sx = rc.left + src->offX, sy = y + src->offY;
+                if (sourceInPlace) {
+                    s = rowPointer<T>(*src->bm, sy, sx);
+                    if (src->bm == &dbm && sy == y) { // same row: read it before writing
+                        std::memcpy(sconv, s, size_t(n) * sizeof(T));
+                        s = sconv;
+                    }
+                } else {
+                    src->bm->ops->fetch(*src->bm, sx, sy, n, sraw);
+                    if constexpr (bytes) {
+                        conv.convert(sraw, sraw, n);
+                        for (int i = 0; i < n; ++i)
+                            sconv[i] = T(sraw[i]);
+                    } else {
+                        conv.convert(sraw, sconv, n);
+                    }
+                    s = sconv;
+                }
+            }
+            const T *p = nullptr, *mask = nullptr;
+            if (tile)
+                p = expanded.span(y, rc.left, masked ? &mask : nullptr);
+            applySpan<T>(kernel, d, s, p, solid, mask, n);
+            if (!direct)
+                dbm.ops->store(dbm, rc.left, y, n, dbuf);
+        }
+    }
+}
+
+} // namespace
+
+bool useGenericPaths() { return gGenericPaths.load(std::memory_order_relaxed); }
+
+uint32_t *scratch(int slot, size_t count) {
+    thread_local std::vector<uint32_t> buffers[12];
+    std::vector<uint32_t> &b = buffers[slot];
+    if (b.size() < count)
+        b.resize(count + count / 2 + 16);
+    return b.data();
+}
+
+uint32_t dcRawOfColor(const Dc &dc, COLORREF color) {
+    const Bitmap &bm = dc.surface();
+    if ((color >> 24) == 0x01 && !bm.indexed() && dc.st.palette &&
+        !dc.st.palette->entries.empty()) {
+        const auto &entries = dc.st.palette->entries;
+        size_t i = color & 0xFFFF;
+        const PALETTEENTRY &e = entries[i < entries.size() ? i : 0];
+        return rawOfColor(bm, RGB(e.peRed, e.peGreen, e.peBlue));
+    }
+    return rawOfColor(bm, color);
+}
+
+void SourceConverter::init(const Bitmap &src, const Dc *srcDc, const Bitmap &dst, const Dc &dstDc) {
+    if (src.bitsPerPixel == 1 && dst.bitsPerPixel == 1) {
+        mode_ = Identity;
+    } else if (src.bitsPerPixel == 1) {
+        mode_ = MonoToColor;
+        mono_[0] = dcRawOfColor(dstDc, dstDc.st.textColor);
+        mono_[1] = dcRawOfColor(dstDc, dstDc.st.bkColor);
+    } else if (dst.bitsPerPixel == 1) {
+        mode_ = ToMono;
+        COLORREF bk = srcDc ? srcDc->st.bkColor : RGB(255, 255, 255);
+        key_ = srcDc ? dcRawOfColor(*srcDc, bk) : rawOfColor(src, bk);
+        keyMask_ = src.bitsPerPixel == 32 ? 0xFFFFFFu : 0xFFFFFFFFu;
+    } else {
+        mapper_.init(src, dst);
+        mode_ = mapper_.identity() ? Identity : Mapped;
+    }
+}
+
+void SourceConverter::convert(const uint32_t *in, uint32_t *out, int n) const {
+    switch (mode_) {
+    case Identity:
+        if (in != out)
+            std::memmove(out, in, size_t(n) * 4);
+        return;
+    case MonoToColor:
+        for (int i = 0; i < n; ++i)
+            out[i] = mono_[in[i] & 1];
+        return;
+    case ToMono:
+        for (int i = 0; i < n; ++i)
+            out[i] = (in[i] & keyMask_) == key_ ? 1u : 0u;
+        return;
+    case Mapped:
+        mapper_.mapRow(in, out, n);
+        return;
+    }
+}
+
+uint32_t convertPixelSlow(const Bitmap &src, const Dc *srcDc, const Bitmap &dst, const Dc &dstDc,
+                          uint32_t raw) {
+    if (src.bitsPerPixel == 1 && dst.bitsPerPixel == 1)
+        return raw & 1;
+    if (src.bitsPerPixel == 1)
+        return dcRawOfColor(dstDc, (raw & 1) ? dstDc.st.bkColor : dstDc.st.textColor);
+    if (dst.bitsPerPixel == 1) {
+        COLORREF bk = srcDc ? srcDc->st.bkColor : RGB(255, 255, 255);
+        uint32_t key = srcDc ? dcRawOfColor(*srcDc, bk) : rawOfColor(src, bk);
+        uint32_t value = src.bitsPerPixel == 32 ? raw & 0xFFFFFF : raw;
+        return value == key ? 1 : 0;
+    }
+    if (src.bitsPerPixel == dst.bitsPerPixel) {
+        if (!src.indexed())
+            return raw;
+        bool same = src.colorCount == dst.colorCount &&
+                    std::memcmp(src.colors.data(), dst.colors.data(),
+                                sizeof(RGBQUAD) * size_t(src.colorCount)) == 0;
+        if (same)
+            return raw;
+    }
+    if (!src.indexed() && !dst.indexed())
+        return raw & 0xFFFFFF;
+    return rawOfColor(dst, colorOfRaw(src, raw));
+}
+
+void runRop(Dc &dst, const RECT *rects, int count, uint8_t rop, const PatternInfo &pat,
+            const SourceInfo *src) {
+    if (count <= 0)
+        return;
+    if (ropUsesPattern(rop) && pat.kind == PatternInfo::Null)
+        return; // a null brush paints nothing
+    Bitmap &dbm = dst.surface();
+    SourceInfo source;
+    const SourceInfo *sp = nullptr;
+    Bitmap *snapshot = nullptr;
+    if (src && ropUsesSource(rop)) {
+        source = *src;
+        if (source.bm == &dbm && count > 1)
+            snapshot = snapshotSource(rects, count, source);
+        sp = &source;
+    }
+    if (useGenericPaths())
+        runGeneric(dbm, dst, rects, count, rop, pat, sp);
+    else if (dbm.bitsPerPixel == 8)
+        runFast<uint8_t>(dbm, dst, rects, count, rop, pat, sp);
+    else
+        runFast<uint32_t>(dbm, dst, rects, count, rop, pat, sp);
+    release(snapshot);
+}
+
+void runRopSpanWithSource(Dc &dst, int y, int x, int n, uint8_t rop, const PatternInfo &pat,
+                          const uint32_t *srcRaw) {
+    if (n <= 0 || (ropUsesPattern(rop) && pat.kind == PatternInfo::Null))
+        return;
+    Bitmap &dbm = dst.surface();
+    const bool usesP = ropUsesPattern(rop);
+    uint32_t *d = scratch(kDest, size_t(n));
+    dbm.ops->fetch(dbm, x, y, n, d);
+    if (useGenericPaths()) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t pv = 0;
+            bool paints = true;
+            if (pat.kind == PatternInfo::Solid) {
+                pv = pat.solid;
+            } else if (pat.kind == PatternInfo::Tile) {
+                size_t at = size_t(floorMod(int64_t(y) - pat.orgY, pat.h)) * size_t(pat.w) +
+                            size_t(floorMod(int64_t(x) + i - pat.orgX, pat.w));
+                pv = pat.tile[at];
+                paints = !(usesP && pat.mask) || pat.mask[at];
+            }
+            if (paints)
+                d[i] = ropGeneric(rop, pv, srcRaw[i], d[i]);
+        }
+    } else {
+        const bool tile = usesP && pat.kind == PatternInfo::Tile;
+        const uint32_t *p = nullptr, *mask = nullptr;
+        ExpandedPattern<uint32_t> expanded;
+        if (tile) {
+            expanded.init(pat, n, pat.mask != nullptr);
+            p = expanded.span(y, x, pat.mask ? &mask : nullptr);
+        }
+        applySpan<uint32_t>(ropSpanKernel<uint32_t>(rop, !tile), d, srcRaw, p, pat.solid, mask, n);
+    }
+    dbm.ops->store(dbm, x, y, n, d);
+}
+
+void paintArea(Dc &dc, const PixRegion &area, const Brush *brush, DWORD rop) {
+    const uint8_t r = ropByte(rop);
+    if (ropUsesSource(r))
+        return; // no source operand here
+    PixRegion visible = visibleArea(dc, area);
+    if (visible.empty())
+        return;
+    PatternInfo pat;
+    if (ropUsesPattern(r)) {
+        pat = preparePattern(dc, brush);
+        if (pat.kind == PatternInfo::Null)
+            return;
+    }
+    int n = 0;
+    const pixman_box32_t *boxes = visible.rects(&n);
+    std::vector<RECT> &rects = rectList();
+    for (int i = 0; i < n; ++i)
+        rects.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+    runRop(dc, rects.data(), int(rects.size()), r, pat, nullptr);
+}
+
+void fillAreaSolid(Dc &dc, const PixRegion &area, COLORREF color) {
+    PixRegion visible = visibleArea(dc, area);
+    int n = 0;
+    const pixman_box32_t *boxes = visible.rects(&n);
+    Bitmap &bm = dc.surface();
+    const uint32_t raw = dcRawOfColor(dc, color);
+    for (int i = 0; i < n; ++i)
+        for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
+            bm.ops->fill(bm, boxes[i].x1, y, boxes[i].x2 - boxes[i].x1, raw);
+}
+
+void notifyPainted(const Dc &dc) {
+    const Observer &o = tObserver;
+    if (o.fn)
+        o.fn(static_cast<HDC>(dc.handle), o.user);
+}
+
+} // namespace sg
+
+using namespace sg;
+
+SG_API void sg_set_paint_observer(sg_paint_observer observer, void *user) {
+    tObserver.fn = observer;
+    tObserver.user = user;
+}
+
+SG_API void sg_use_generic_paths(BOOL on) { gGenericPaths.store(on != FALSE); }
+
+SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
+                          int srcY, DWORD ropCode) {
+    Dc *dst = lookupAs<Dc>(hdest);
+    if (!dst)
+        return FALSE;
+    const uint8_t rop = ropByte(ropCode);
+    Dc *src = nullptr;
+    if (ropUsesSource(rop) && !(src = lookupAs<Dc>(hsrc)))
+        return FALSE;
+    if (width == 0 || height == 0)
+        return TRUE;
+    const Span64 xs = extentSpan(x, width), ys = extentSpan(y, height);
+    int64_t l = xs.lo, t = ys.lo, r = xs.hi, b = ys.hi;
+    int64_t offX = 0, offY = 0;
+    if (src) {
+        // Only the part whose source lies inside the source surface is painted.
+        offX = extentSpan(srcX, width).lo - xs.lo;
+        offY = extentSpan(srcY, height).lo - ys.lo;
+        const Bitmap &sbm = src->surface();
+        l = std::max(l, -offX);
+        t = std::max(t, -offY);
+        r = std::min(r, int64_t(sbm.width) - offX);
+        b = std::min(b, int64_t(sbm.height) - offY);
+    }
+    RECT rc;
+    if (!clampToSurface(l, t, r, b, dst->surface().width, dst->surface().height, rc))
+        return TRUE;
+    // Without a clip region the rectangle is the whole visible part.
+    const RECT *visible = &rc;
+    int count = 1;
+    if (dst->st.clip) {
+        std::vector<RECT> &rects = rectList();
+        clipRects(*dst, rc, rects);
+        if (rects.empty())
+            return TRUE;
+        visible = rects.data();
+        count = int(rects.size());
+    }
+    PatternInfo pat;
+    if (ropUsesPattern(rop)) {
+        pat = preparePattern(*dst, dst->st.brush.get());
+        if (pat.kind == PatternInfo::Null)
+            return TRUE;
+    }
+    SourceInfo si;
+    if (src)
+        si = SourceInfo{&src->surface(), src, int(offX), int(offY)};
+    runRop(*dst, visible, count, rop, pat, src ? &si : nullptr);
+    notifyPainted(*dst);
+    return TRUE;
+}
+
+SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ropCode) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    const uint8_t rop = ropByte(ropCode);
+    if (!dc || ropUsesSource(rop))
+        return FALSE;
+    if (width == 0 || height == 0)
+        return TRUE;
+    const Span64 xs = extentSpan(x, width), ys = extentSpan(y, height);
+    RECT rc;
+    if (!clampToSurface(xs.lo, ys.lo, xs.hi, ys.hi, dc->surface().width, dc->surface().height, rc))
+        return TRUE;
+    const RECT *visible = &rc;
+    int count = 1;
+    if (dc->st.clip) {
+        std::vector<RECT> &rects = rectList();
+        clipRects(*dc, rc, rects);
+        if (rects.empty())
+            return TRUE;
+        visible = rects.data();
+        count = int(rects.size());
+    }
+    PatternInfo pat;
+    if (ropUsesPattern(rop)) {
+        pat = preparePattern(*dc, dc->st.brush.get());
+        if (pat.kind == PatternInfo::Null)
+            return TRUE;
+    }
+    runRop(*dc, visible, count, rop, pat, nullptr);
+    notifyPainted(*dc);
+    return TRUE;
+}

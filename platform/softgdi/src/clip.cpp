@@ -1,0 +1,142 @@
+// Clip regions: each DC keeps its own copy in device coordinates; drawing is
+// limited to it intersected with the surface bounds.
+#include "core.h"
+
+#include <softgdi/api.h>
+
+#include <algorithm>
+
+namespace sg {
+namespace {
+
+RECT surfaceRect(const Dc &dc) { return RECT{0, 0, dc.surface().width, dc.surface().height}; }
+
+} // namespace
+
+bool clampToSurface(int64_t l, int64_t t, int64_t r, int64_t b, int w, int h, RECT &out) {
+    l = std::max<int64_t>(l, 0);
+    t = std::max<int64_t>(t, 0);
+    r = std::min<int64_t>(r, w);
+    b = std::min<int64_t>(b, h);
+    if (l >= r || t >= b)
+        return false;
+    out = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    return true;
+}
+
+void clipRects(const Dc &dc, const RECT &rc, std::vector<RECT> &out) {
+    if (!dc.st.clip) {
+        out.push_back(rc);
+        return;
+    }
+    int n = 0;
+    const pixman_box32_t *boxes = dc.st.clip->rects(&n);
+    for (int i = 0; i < n; ++i) {
+        const pixman_box32_t &b = boxes[i];
+        if (b.y2 <= rc.top)
+            continue;
+        if (b.y1 >= rc.bottom)
+            break; // boxes are sorted by band
+        RECT piece{std::max(b.x1, rc.left), std::max(b.y1, rc.top), std::min(b.x2, rc.right),
+                   std::min(b.y2, rc.bottom)};
+        if (piece.left < piece.right && piece.top < piece.bottom)
+            out.push_back(piece);
+    }
+}
+
+PixRegion visibleArea(const Dc &dc, const RECT &rc) {
+    RECT inside;
+    if (!clampToSurface(rc.left, rc.top, rc.right, rc.bottom, dc.surface().width,
+                        dc.surface().height, inside))
+        return PixRegion();
+    PixRegion area(inside);
+    if (dc.st.clip)
+        area.intersect(*dc.st.clip);
+    return area;
+}
+
+PixRegion visibleArea(const Dc &dc, const PixRegion &region) {
+    PixRegion area(region);
+    area.intersectRect(surfaceRect(dc));
+    if (dc.st.clip)
+        area.intersect(*dc.st.clip);
+    return area;
+}
+
+} // namespace sg
+
+using namespace sg;
+
+SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (!dc || mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
+    if (!hrgn) {
+        // Only RGN_COPY accepts no region: it removes the clip.
+        if (mode != RGN_COPY)
+            return ERROR;
+        dc->st.clip.reset();
+        return SIMPLEREGION;
+    }
+    Region *region = lookupAs<Region>(hrgn);
+    if (!region)
+        return ERROR;
+    // Without a clip region the whole surface is the current one.
+    PixRegion current = dc->st.clip ? *dc->st.clip : PixRegion(surfaceRect(*dc));
+    PixRegion result;
+    switch (mode) {
+    case RGN_COPY:
+        result = region->area;
+        break;
+    case RGN_AND:
+        result = current;
+        result.intersect(region->area);
+        break;
+    case RGN_OR:
+        result = current;
+        result.unite(region->area);
+        break;
+    case RGN_XOR: {
+        PixRegion both = current;
+        both.intersect(region->area);
+        result = current;
+        result.unite(region->area);
+        result.subtract(both);
+        break;
+    }
+    case RGN_DIFF:
+        result = current;
+        result.subtract(region->area);
+        break;
+    }
+    dc->st.clip = result;
+    PixRegion visible = result;
+    visible.intersectRect(surfaceRect(*dc));
+    return visible.type();
+}
+
+SG_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
+
+SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    Region *region = lookupAs<Region>(out);
+    if (!dc || !region)
+        return -1;
+    if (!dc->st.clip)
+        return 0;
+    region->area = *dc->st.clip;
+    return 1;
+}
+
+SG_API int WINAPI GetClipBox(HDC hdc, LPRECT out) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (!dc || !out)
+        return ERROR;
+    PixRegion visible = visibleArea(*dc, surfaceRect(*dc));
+    if (visible.empty()) {
+        *out = RECT{0, 0, 0, 0};
+        return NULLREGION;
+    }
+    *out = visible.box();
+    return visible.type();
+}

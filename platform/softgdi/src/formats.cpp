@@ -1,0 +1,151 @@
+// The per-format pixel primitives, generated from one template over the
+// bits-per-pixel value. Raw values are described in surface.h.
+#include "surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sg {
+namespace {
+
+template <int Bpp> struct Format {
+    static void fetch(const Bitmap &bm, int x, int y, int n, uint32_t *out) {
+        const uint8_t *row = bm.row(y);
+        if constexpr (Bpp == 32) {
+            std::memcpy(out, row + size_t(x) * 4, size_t(n) * 4);
+        } else if constexpr (Bpp == 24) {
+            const uint8_t *p = row + size_t(x) * 3;
+            for (int i = 0; i < n; ++i, p += 3)
+                out[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        } else if constexpr (Bpp == 8) {
+            const uint8_t *p = row + x;
+            for (int i = 0; i < n; ++i)
+                out[i] = p[i];
+        } else {
+            // MSB first: column x is bit 7 - (x & 7) of byte x / 8.
+            const uint8_t *p = row + (x >> 3);
+            int bit = 7 - (x & 7);
+            uint32_t byte = *p;
+            for (int i = 0; i < n; ++i) {
+                out[i] = (byte >> bit) & 1;
+                if (--bit < 0 && i + 1 < n) {
+                    bit = 7;
+                    byte = *++p;
+                }
+            }
+        }
+    }
+
+    static void store(Bitmap &bm, int x, int y, int n, const uint32_t *in) {
+        uint8_t *row = bm.row(y);
+        if constexpr (Bpp == 32) {
+            std::memcpy(row + size_t(x) * 4, in, size_t(n) * 4);
+        } else if constexpr (Bpp == 24) {
+            uint8_t *p = row + size_t(x) * 3;
+            for (int i = 0; i < n; ++i, p += 3) {
+                p[0] = uint8_t(in[i]);
+                p[1] = uint8_t(in[i] >> 8);
+                p[2] = uint8_t(in[i] >> 16);
+            }
+        } else if constexpr (Bpp == 8) {
+            uint8_t *p = row + x;
+            for (int i = 0; i < n; ++i)
+                p[i] = uint8_t(in[i]);
+        } else {
+            uint8_t *p = row + (x >> 3);
+            int bit = 7 - (x & 7);
+            uint32_t byte = *p;
+            for (int i = 0; i < n; ++i) {
+                byte = (byte & ~(1u << bit)) | ((in[i] & 1) << bit);
+                if (--bit < 0) {
+                    *p++ = uint8_t(byte);
+                    bit = 7;
+                    if (i + 1 < n)
+                        byte = *p;
+                }
+            }
+            if (bit != 7)
+                *p = uint8_t(byte);
+        }
+    }
+
+    static void fill(Bitmap &bm, int x, int y, int n, uint32_t raw) {
+        if (n <= 0)
+            return;
+        uint8_t *row = bm.row(y);
+        if constexpr (Bpp == 32 || Bpp == 24) {
+            // Bytes repeat with the pixel size: write a block of whole
+            // pixels (96 bytes: a multiple of 3 and 4) at a time.
+            constexpr size_t kPixel = Bpp / 8, kBlock = 96;
+            uint8_t *p = row + size_t(x) * kPixel;
+            const size_t total = size_t(n) * kPixel;
+            const uint8_t b0 = uint8_t(raw), b1 = uint8_t(raw >> 8), b2 = uint8_t(raw >> 16),
+                          b3 = uint8_t(raw >> 24);
+            if (b0 == b1 && b1 == b2 && (Bpp == 24 || b2 == b3)) {
+                std::memset(p, b0, total);
+                return;
+            }
+            // 96 bytes of whole pixels as six 16-byte vectors.
+            typedef uint8_t Vec __attribute__((vector_size(16)));
+            alignas(16) uint8_t block[kBlock];
+            for (size_t i = 0; i < kBlock; i += kPixel) {
+                block[i] = b0;
+                block[i + 1] = b1;
+                block[i + 2] = b2;
+                if constexpr (kPixel == 4)
+                    block[i + 3] = b3;
+            }
+            Vec v[6];
+            std::memcpy(v, block, kBlock);
+            size_t done = 0;
+            for (; done + kBlock <= total; done += kBlock)
+                std::memcpy(p + done, v, kBlock);
+            std::memcpy(p + done, block, total - done);
+        } else if constexpr (Bpp == 8) {
+            std::memset(row + x, int(raw & 0xFF), size_t(n));
+        } else {
+            const uint8_t value = (raw & 1) ? 0xFF : 0x00;
+            int first = x, last = x + n; // bit columns [first, last)
+            uint8_t *p = row + (first >> 3);
+            if ((first & 7) != 0 || last - first < 8) {
+                int end = std::min(last, (first | 7) + 1);
+                // Bits first..end-1 of this byte: mask of (end - first) ones from bit 7 - (first & 7).
+                uint8_t mask = uint8_t((0xFFu >> (first & 7)) & ~(0xFFu >> (((end - 1) & 7) + 1)));
+                *p = uint8_t((*p & ~mask) | (value & mask));
+                ++p;
+                first = end;
+            }
+            if (first >= last)
+                return;
+            int whole = (last - first) >> 3;
+            std::memset(p, value, size_t(whole));
+            p += whole;
+            first += whole * 8;
+            if (first < last) {
+                uint8_t mask = uint8_t(~(0xFFu >> (last - first)));
+                *p = uint8_t((*p & ~mask) | (value & mask));
+            }
+        }
+    }
+
+    static constexpr FormatOps ops{Bpp, &fetch, &store, &fill};
+};
+
+} // namespace
+
+const FormatOps *formatOpsFor(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+    case 1:
+        return &Format<1>::ops;
+    case 8:
+        return &Format<8>::ops;
+    case 24:
+        return &Format<24>::ops;
+    case 32:
+        return &Format<32>::ops;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace sg

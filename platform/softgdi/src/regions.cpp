@@ -1,0 +1,699 @@
+// Region objects (HRGN) and the scan conversion behind them: rectangles,
+// ellipses and polygons become row spans, the spans a pixman region; the
+// region algebra is pixman's.
+#include "geom.h"
+#include "raster.h"
+
+#include <softgdi/api.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace sg {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// ---- Boxes and region helpers ----------------------------------------------
+
+Box64 Box64::intersect(const Box64 &o) const {
+    return Box64{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                 std::min(bottom, o.bottom)};
+}
+
+Box64 orderedBox(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return Box64{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                 std::max(top, bottom)};
+}
+
+void setBoxRegion(PixRegion &region, const Box64 &box) {
+    pixman_region32_fini(region.raw());
+    if (box.empty()) {
+        pixman_region32_init(region.raw());
+        return;
+    }
+    pixman_box32_t b{clampToInt(box.left), clampToInt(box.top), clampToInt(box.right),
+                     clampToInt(box.bottom)};
+    if (b.x2 <= b.x1 || b.y2 <= b.y1)
+        pixman_region32_init(region.raw());
+    else
+        pixman_region32_init_with_extents(region.raw(), &b);
+}
+
+PixRegion boxRegion(const Box64 &box) {
+    PixRegion r;
+    setBoxRegion(r, box);
+    return r;
+}
+
+PixRegion boxesToRegion(std::vector<pixman_box32_t> &boxes) {
+    PixRegion r;
+    if (!boxes.empty()) {
+        pixman_region32_fini(r.raw());
+        if (!pixman_region32_init_rects(r.raw(), boxes.data(), int(boxes.size()))) {
+            pixman_region32_fini(r.raw());
+            pixman_region32_init(r.raw());
+        }
+    }
+    return r;
+}
+
+void translateClipped(PixRegion &region, int64_t dx, int64_t dy) {
+    if (region.empty() || (dx == 0 && dy == 0))
+        return;
+    RECT e = region.box();
+    if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX &&
+        e.left + dx >= INT32_MIN && e.right + dx <= INT32_MAX && e.top + dy >= INT32_MIN &&
+        e.bottom + dy <= INT32_MAX) {
+        region.translate(int(dx), int(dy));
+        return;
+    }
+    int n = 0;
+    const pixman_box32_t *rects = region.rects(&n);
+    std::vector<pixman_box32_t> moved;
+    moved.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        pixman_box32_t b{clampToInt(rects[i].x1 + dx), clampToInt(rects[i].y1 + dy),
+                         clampToInt(rects[i].x2 + dx), clampToInt(rects[i].y2 + dy)};
+        if (b.x2 > b.x1 && b.y2 > b.y1)
+            moved.push_back(b);
+    }
+    region = boxesToRegion(moved);
+}
+
+PixRegion xorRegions(const PixRegion &a, const PixRegion &b) {
+    PixRegion ab = a, ba = b;
+    ab.subtract(b);
+    ba.subtract(a);
+    ab.unite(ba);
+    return ab;
+}
+
+PixRegion erode4(const PixRegion &region) {
+    PixRegion out = region;
+    const int64_t shifts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto &s : shifts) {
+        PixRegion moved = region;
+        translateClipped(moved, s[0], s[1]);
+        out.intersect(moved);
+    }
+    return out;
+}
+
+namespace {
+
+// {p : p + k*(ux, uy) in R for every k in [0, n]}, by doubling: the run for
+// 2m+1 is the run for m intersected with itself moved back by m+1.
+PixRegion runAlong(const PixRegion &region, int64_t n, int64_t ux, int64_t uy) {
+    if (n == 0 || region.empty())
+        return region;
+    int64_t m = (n - 1) / 2;
+    PixRegion run = runAlong(region, m, ux, uy);
+    PixRegion moved = run;
+    translateClipped(moved, -(m + 1) * ux, -(m + 1) * uy);
+    run.intersect(moved);
+    if (n == 2 * m + 2) {
+        PixRegion last = region;
+        translateClipped(last, -n * ux, -n * uy);
+        run.intersect(last);
+    }
+    return run;
+}
+
+PixRegion erodeAlong(const PixRegion &region, int64_t w, int64_t ux, int64_t uy) {
+    if (w <= 0 || region.empty())
+        return region;
+    RECT e = region.box();
+    int64_t extent = ux ? int64_t(e.right) - e.left : int64_t(e.bottom) - e.top;
+    if (2 * w + 1 > extent)
+        return PixRegion();
+    PixRegion run = runAlong(region, 2 * w, ux, uy);
+    translateClipped(run, w * ux, w * uy);
+    return run;
+}
+
+} // namespace
+
+PixRegion erodeBox(const PixRegion &region, int64_t w, int64_t h) {
+    return erodeAlong(erodeAlong(region, w, 1, 0), h, 0, 1);
+}
+
+// ---- Span builder --------------------------------------------------------------
+
+void SpanRegionBuilder::addSpan(int64_t y, int64_t x0, int64_t x1) {
+    if (x1 <= x0)
+        return;
+    if (y != rowY_) {
+        flushRow();
+        rowY_ = y;
+    }
+    row_.emplace_back(x0, x1);
+}
+
+void SpanRegionBuilder::flushRow() {
+    if (row_.empty())
+        return;
+    if (rowY_ < INT32_MIN || rowY_ >= INT32_MAX) { // row not representable
+        row_.clear();
+        return;
+    }
+    std::sort(row_.begin(), row_.end());
+    size_t merged = 0;
+    for (size_t i = 1; i < row_.size(); ++i) {
+        if (row_[i].first <= row_[merged].second)
+            row_[merged].second = std::max(row_[merged].second, row_[i].second);
+        else
+            row_[++merged] = row_[i];
+    }
+    row_.resize(merged + 1);
+    auto y = int32_t(rowY_);
+    bool extend = bandEnd_ - bandStart_ == row_.size() && bandEnd_ > bandStart_ &&
+                  boxes_[bandStart_].y2 == y;
+    for (size_t i = 0; extend && i < row_.size(); ++i) {
+        const pixman_box32_t &b = boxes_[bandStart_ + i];
+        extend = b.x1 == clampToInt(row_[i].first) && b.x2 == clampToInt(row_[i].second);
+    }
+    if (extend) {
+        for (size_t i = bandStart_; i < bandEnd_; ++i)
+            boxes_[i].y2 = y + 1;
+    } else {
+        bandStart_ = boxes_.size();
+        for (const auto &s : row_) {
+            pixman_box32_t b{clampToInt(s.first), y, clampToInt(s.second), y + 1};
+            if (b.x2 > b.x1)
+                boxes_.push_back(b);
+        }
+        bandEnd_ = boxes_.size();
+    }
+    row_.clear();
+}
+
+PixRegion SpanRegionBuilder::finish() {
+    flushRow();
+    PixRegion r = boxesToRegion(boxes_);
+    boxes_.clear();
+    bandStart_ = bandEnd_ = 0;
+    rowY_ = INT64_MIN;
+    return r;
+}
+
+// ---- Ellipses ------------------------------------------------------------------
+
+// In doubled coordinates about the centre, with A and H the box's width and
+// height, a pixel centre is X = 2x + 1 - (left + right), Y = 2y + 1 - (top +
+// bottom), and it lies inside the ellipse when X^2 H^2 + Y^2 A^2 <= A^2 H^2,
+// i.e. X^2 H^2 <= A^2 (H^2 - Y^2). A and H are below 2^32 and |X| <= A, so
+// both sides fit in 128 unsigned bits. |Y| = H cannot occur (parity), so a
+// row either misses the ellipse or meets it in a span symmetric about the
+// centre.
+bool ellipseRowSpan(const Box64 &box, int64_t y, int64_t &x0, int64_t &x1) {
+    if (box.empty() || y < box.top || y >= box.bottom)
+        return false;
+    const auto a = uint64_t(box.width()), h = uint64_t(box.height());
+    const int64_t yy = 2 * y + 1 - (box.top + box.bottom);
+    const uint64_t absY = uint64_t(yy < 0 ? -yy : yy);
+    if (absY >= h)
+        return false;
+    const u128 rhs = u128(a) * a * (u128(h) * h - u128(absY) * absY);
+    const u128 h2 = u128(h) * h;
+    auto fits = [&](uint64_t xx) { return u128(xx) * xx * h2 <= rhs; };
+    long double estimate = (long double)a * std::sqrt((long double)(h2 - u128(absY) * absY)) /
+                           (long double)h;
+    uint64_t xmax = estimate <= 0 ? 0 : estimate >= (long double)a ? a : uint64_t(estimate);
+    while (xmax < a && fits(xmax + 1))
+        ++xmax;
+    while (xmax > 0 && !fits(xmax))
+        --xmax;
+    // Pixels with |2x + 1 - (left + right)| <= xmax.
+    const int64_t sum = box.left + box.right - 1;
+    const auto xm = int64_t(xmax);
+    x0 = -floorDiv(-(sum - xm), 2); // ceil((sum - xmax) / 2)
+    x1 = floorDiv(sum + xm, 2) + 1;
+    return x1 > x0;
+}
+
+PixRegion ellipseArea(const Box64 &box, const Box64 &window) {
+    SpanRegionBuilder builder;
+    const Box64 rows = box.intersect(window);
+    for (int64_t y = rows.top; y < rows.bottom; ++y) {
+        int64_t x0, x1;
+        if (ellipseRowSpan(box, y, x0, x1))
+            builder.addSpan(y, std::max(x0, window.left), std::min(x1, window.right));
+    }
+    return builder.finish();
+}
+
+// A row of a rounded rectangle above the centres of its top corner ellipses
+// spans from the left corner ellipse's first pixel to the right one's last;
+// the straight edge between the corners covers the centres between the two
+// ellipse centres. Rows between the corner centres span the whole box.
+PixRegion roundRectArea(const Box64 &box, int64_t cornerW, int64_t cornerH, const Box64 &window) {
+    if (box.empty())
+        return PixRegion();
+    cornerW = std::min(cornerW < 0 ? -cornerW : cornerW, box.width());
+    cornerH = std::min(cornerH < 0 ? -cornerH : cornerH, box.height());
+    if (cornerW < 1 || cornerH < 1)
+        return boxRegion(box.intersect(window));
+    const Box64 topLeft{box.left, box.top, box.left + cornerW, box.top + cornerH};
+    const Box64 topRight{box.right - cornerW, box.top, box.right, box.top + cornerH};
+    const Box64 bottomLeft{box.left, box.bottom - cornerH, box.left + cornerW, box.bottom};
+    const Box64 bottomRight{box.right - cornerW, box.bottom - cornerH, box.right, box.bottom};
+    const int64_t straightFrom = -floorDiv(-(2 * box.left + cornerW - 1), 2);
+    const int64_t straightTo = floorDiv(2 * box.right - cornerW - 1, 2) + 1;
+    SpanRegionBuilder builder;
+    const Box64 rows = box.intersect(window);
+    for (int64_t y = rows.top; y < rows.bottom; ++y) {
+        const int64_t c2 = 2 * y + 1;
+        int64_t from = box.left, to = box.right;
+        const Box64 *left = nullptr, *right = nullptr;
+        if (c2 < 2 * box.top + cornerH) {
+            left = &topLeft;
+            right = &topRight;
+        } else if (c2 > 2 * box.bottom - cornerH) {
+            left = &bottomLeft;
+            right = &bottomRight;
+        }
+        if (left) {
+            from = straightFrom;
+            to = straightTo;
+            int64_t a0, a1;
+            if (ellipseRowSpan(*left, y, a0, a1))
+                from = std::min(from, a0);
+            if (ellipseRowSpan(*right, y, a0, a1))
+                to = std::max(to, a1);
+        }
+        builder.addSpan(y, std::max(from, window.left), std::min(to, window.right));
+    }
+    return builder.finish();
+}
+
+// ---- Polygons ------------------------------------------------------------------
+
+namespace {
+
+// An edge crosses the rows top..bottom-1 (the centre y + 0.5 lies strictly
+// between its end points' y). At row y its crossing pixel is the first
+// pixel whose centre is at or right of the edge:
+//   c = ceil(xi - 0.5), xi = x0 + (y + 0.5 - y0) dx / dy,
+// so with D = 2 dy: c = ceil(N / D), N = 2 dy x0 - dy + (2 (y - y0) + 1) dx.
+// N is kept as c D - r with 0 <= r < D and advanced by 2 dx per row.
+struct ScanEdge {
+    int64_t x0, y0, dx, dy;
+    int64_t first, end; // rows [first, end) after clipping to the window
+    int dir;            // +1 downwards in the figure's order, -1 upwards
+    int64_t c = 0, r = 0, stepQ = 0, stepR = 0, d = 0;
+
+    void start(int64_t y) {
+        d = 2 * dy;
+        i128 n = i128(2) * dy * x0 - dy + (i128(2) * (y - y0) + 1) * dx;
+        i128 q = n / d;
+        if (q * d < n)
+            ++q; // ceil for either sign
+        c = int64_t(q);
+        r = int64_t(q * d - n);
+        int64_t step = 2 * dx;
+        stepQ = floorDiv(step, d);
+        stepR = step - stepQ * d;
+    }
+    void advance() {
+        c += stepQ;
+        r -= stepR;
+        if (r < 0) {
+            c += 1;
+            r += d;
+        }
+    }
+};
+
+} // namespace
+
+bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode,
+                 const Box64 &window, int64_t maxCrossings, PixRegion &out) {
+    std::vector<ScanEdge> edges;
+    int64_t work = 0;
+    for (const auto &fig : figures) {
+        const size_t n = fig.size();
+        if (n < 2)
+            continue;
+        for (size_t i = 0; i < n; ++i) {
+            POINT p = fig[i], q = fig[(i + 1) % n];
+            if (p.y == q.y)
+                continue;
+            int dir = 1;
+            if (p.y > q.y) {
+                std::swap(p, q);
+                dir = -1;
+            }
+            ScanEdge e{p.x, p.y, int64_t(q.x) - p.x, int64_t(q.y) - p.y, 0, 0, dir};
+            e.first = std::max<int64_t>(p.y, window.top);
+            e.end = std::min<int64_t>(q.y, window.bottom);
+            if (e.end <= e.first)
+                continue;
+            work += e.end - e.first;
+            if (work > maxCrossings)
+                return false;
+            edges.push_back(e);
+        }
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const ScanEdge &a, const ScanEdge &b) { return a.first < b.first; });
+    SpanRegionBuilder builder;
+    std::vector<ScanEdge *> active;
+    std::vector<std::pair<int64_t, int>> crossings;
+    size_t next = 0;
+    int64_t y = edges.empty() ? 0 : edges[0].first;
+    while (next < edges.size() || !active.empty()) {
+        if (active.empty() && edges[next].first > y)
+            y = edges[next].first; // skip rows without edges
+        while (next < edges.size() && edges[next].first == y) {
+            edges[next].start(y);
+            active.push_back(&edges[next++]);
+        }
+        crossings.clear();
+        for (ScanEdge *e : active)
+            crossings.emplace_back(e->c, e->dir);
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += fillMode == WINDING ? crossings[i].second : 1;
+            bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
+            if (inside)
+                builder.addSpan(y, std::max(crossings[i].first, window.left),
+                                std::min(crossings[i + 1].first, window.right));
+        }
+        ++y;
+        size_t kept = 0;
+        for (ScanEdge *e : active) {
+            if (e->end > y) {
+                e->advance();
+                active[kept++] = e;
+            }
+        }
+        active.resize(kept);
+    }
+    out = builder.finish();
+    return true;
+}
+
+// ---- Sectors -------------------------------------------------------------------
+
+namespace {
+
+struct Vec {
+    int64_t x, y;
+};
+// Screen coordinates grow downwards, so a counter-clockwise turn on the
+// screen has a negative screen cross product.
+i128 ccwCross(Vec a, Vec b) { return -(i128(a.x) * b.y - i128(a.y) * b.x); }
+i128 dot(Vec a, Vec b) { return i128(a.x) * b.x + i128(a.y) * b.y; }
+
+// Angle order counter-clockwise from the start ray s: half 0 holds the
+// angles [0, pi), half 1 the rest; within a half a counter-clockwise cross
+// product decides.
+struct AngleOrder {
+    Vec s;
+    int half(Vec v) const {
+        i128 c = ccwCross(s, v);
+        return (c > 0 || (c == 0 && dot(s, v) > 0)) ? 0 : 1;
+    }
+    bool before(Vec v, Vec e) const {
+        int hv = half(v), he = half(e);
+        if (hv != he)
+            return hv < he;
+        return ccwCross(v, e) > 0;
+    }
+};
+
+} // namespace
+
+PixRegion sectorArea(const Box64 &box, POINT start, POINT end, const PixRegion &within,
+                     const Box64 &window) {
+    const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
+    Vec s{2 * int64_t(start.x) - cx2, 2 * int64_t(start.y) - cy2};
+    Vec e{2 * int64_t(end.x) - cx2, 2 * int64_t(end.y) - cy2};
+    if (s.x == 0 && s.y == 0)
+        s = Vec{1, 0};
+    if (e.x == 0 && e.y == 0)
+        e = Vec{1, 0};
+    PixRegion area = within;
+    area.intersect(boxRegion(window));
+    if (ccwCross(s, e) == 0 && dot(s, e) > 0)
+        return area; // the whole ellipse
+    const AngleOrder order{s};
+    SpanRegionBuilder builder;
+    int n = 0;
+    const pixman_box32_t *rects = area.rects(&n);
+    for (int band = 0; band < n;) {
+        int bandEnd = band;
+        while (bandEnd < n && rects[bandEnd].y1 == rects[band].y1)
+            ++bandEnd;
+        for (int64_t y = rects[band].y1; y < rects[band].y2; ++y) {
+            const int64_t vy = 2 * y + 1 - cy2;
+            for (int i = band; i < bandEnd; ++i) {
+                int64_t runStart = 0;
+                bool inRun = false;
+                for (int64_t x = rects[i].x1; x < rects[i].x2; ++x) {
+                    Vec v{2 * x + 1 - cx2, vy};
+                    if (v.x == 0 && v.y == 0)
+                        v.x = 1; // the centre pixel goes with the direction +x
+                    bool in = order.before(v, e);
+                    if (in && !inRun)
+                        runStart = x;
+                    else if (!in && inRun)
+                        builder.addSpan(y, runStart, x);
+                    inRun = in;
+                }
+                if (inRun)
+                    builder.addSpan(y, runStart, rects[i].x2);
+            }
+        }
+        band = bandEnd;
+    }
+    return builder.finish();
+}
+
+// ---- Painting helpers ----------------------------------------------------------
+
+Box64 paintWindow(const Dc &dc) {
+    if (!dc.st.bitmap)
+        return Box64{};
+    const Bitmap &bm = dc.surface();
+    RECT all{0, 0, bm.width, bm.height};
+    RECT vis = visibleArea(dc, all).box();
+    return Box64{vis.left, vis.top, vis.right, vis.bottom};
+}
+
+bool paintBrushArea(Dc &dc, const PixRegion &area, const Brush *brush) {
+    if (!brush || brush->style == BS_NULL || area.empty())
+        return false;
+    PixRegion vis = visibleArea(dc, area);
+    if (vis.empty())
+        return false;
+    paintArea(dc, vis, brush, PATCOPY);
+    return true;
+}
+
+bool paintSolidArea(Dc &dc, const PixRegion &area, COLORREF color) {
+    if (area.empty())
+        return false;
+    PixRegion vis = visibleArea(dc, area);
+    if (vis.empty())
+        return false;
+    fillAreaSolid(dc, vis, color);
+    return true;
+}
+
+HRGN registerRegion(const PixRegion &area) {
+    auto *r = new Region;
+    r->area = area;
+    return static_cast<HRGN>(registerObject(r));
+}
+
+} // namespace sg
+
+// ---- The region API ----------------------------------------------------------
+
+using namespace sg;
+
+namespace {
+
+// An ellipse region costs one scan per row; polygon regions one step per
+// edge and row. Beyond these bounds creation fails instead of exhausting
+// memory (no surface is anywhere near them).
+constexpr int64_t kMaxRegionRows = int64_t(1) << 20;
+constexpr DWORD kErrorInvalidParameter = 87;
+constexpr DWORD kErrorNotEnoughMemory = 8;
+
+Region *regionOf(HRGN h) { return lookupAs<Region>(h); }
+
+} // namespace
+
+SG_API HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
+    return guarded(HRGN(nullptr),
+                   [&] { return registerRegion(boxRegion(orderedBox(left, top, right, bottom))); });
+}
+
+SG_API HRGN WINAPI CreateRectRgnIndirect(const RECT *rect) {
+    if (!rect) {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+SG_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
+    Box64 box = orderedBox(left, top, right, bottom);
+    if (box.height() > kMaxRegionRows) {
+        SetLastError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    return guarded(HRGN(nullptr), [&] { return registerRegion(ellipseArea(box, kNoWindow)); });
+}
+
+SG_API HRGN WINAPI CreateEllipticRgnIndirect(const RECT *rect) {
+    if (!rect) {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    return CreateEllipticRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+SG_API HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int fillMode) {
+    if (!points || count < 1 || (fillMode != ALTERNATE && fillMode != WINDING)) {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    return guarded(HRGN(nullptr), [&]() -> HRGN {
+        std::vector<std::vector<POINT>> figures(1, std::vector<POINT>(points, points + count));
+        PixRegion area;
+        if (!polygonArea(figures, fillMode, kNoWindow, kMaxRegionCrossings, area)) {
+            SetLastError(kErrorNotEnoughMemory);
+            return nullptr;
+        }
+        return registerRegion(area);
+    });
+}
+
+SG_API int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
+    Region *d = regionOf(dest), *a = regionOf(src1);
+    if (!d || !a || mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
+    Region *b = nullptr;
+    if (mode != RGN_COPY && !(b = regionOf(src2)))
+        return ERROR;
+    return guarded(int(ERROR), [&] {
+        PixRegion result = a->area;
+        switch (mode) {
+        case RGN_AND:
+            result.intersect(b->area);
+            break;
+        case RGN_OR:
+            result.unite(b->area);
+            break;
+        case RGN_XOR:
+            result = xorRegions(a->area, b->area);
+            break;
+        case RGN_DIFF:
+            result.subtract(b->area);
+            break;
+        default:
+            break;
+        }
+        d->area = result;
+        return d->area.type();
+    });
+}
+
+// Moving a region out of the int range fails with ERROR and leaves it as it was.
+SG_API int WINAPI OffsetRgn(HRGN region, int dx, int dy) {
+    Region *r = regionOf(region);
+    if (!r)
+        return ERROR;
+    if (r->area.empty())
+        return NULLREGION;
+    RECT e = r->area.box();
+    if (int64_t(e.left) + dx < INT32_MIN || int64_t(e.right) + dx > INT32_MAX ||
+        int64_t(e.top) + dy < INT32_MIN || int64_t(e.bottom) + dy > INT32_MAX)
+        return ERROR;
+    r->area.translate(dx, dy);
+    return r->area.type();
+}
+
+SG_API int WINAPI GetRgnBox(HRGN region, LPRECT out) {
+    Region *r = regionOf(region);
+    if (!r || !out)
+        return ERROR;
+    *out = r->area.empty() ? RECT{0, 0, 0, 0} : r->area.box();
+    return r->area.type();
+}
+
+SG_API BOOL WINAPI PtInRegion(HRGN region, int x, int y) {
+    Region *r = regionOf(region);
+    return r && r->area.contains(x, y) ? TRUE : FALSE;
+}
+
+SG_API BOOL WINAPI EqualRgn(HRGN a, HRGN b) {
+    Region *ra = regionOf(a), *rb = regionOf(b);
+    if (!ra || !rb)
+        return ERROR;
+    return pixman_region32_equal(ra->area.mut(), rb->area.mut()) ? TRUE : FALSE;
+}
+
+SG_API BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
+    Region *r = regionOf(region);
+    if (!r)
+        return FALSE;
+    setBoxRegion(r->area, orderedBox(left, top, right, bottom));
+    return TRUE;
+}
+
+SG_API BOOL WINAPI FillRgn(HDC hdc, HRGN region, HBRUSH hbrush) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    Region *r = regionOf(region);
+    Brush *brush = lookupAs<Brush>(hbrush);
+    if (!dc || !r || !brush)
+        return FALSE;
+    return guarded(BOOL(FALSE), [&] {
+        if (paintBrushArea(*dc, r->area, brush))
+            notifyPainted(*dc);
+        return TRUE;
+    });
+}
+
+SG_API BOOL WINAPI PaintRgn(HDC hdc, HRGN region) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    Region *r = regionOf(region);
+    if (!dc || !r)
+        return FALSE;
+    return guarded(BOOL(FALSE), [&] {
+        if (paintBrushArea(*dc, r->area, dc->st.brush.get()))
+            notifyPainted(*dc);
+        return TRUE;
+    });
+}
+
+// The frame is the part of the region within `width` pixels (horizontally)
+// or `height` pixels (vertically) of its outside: the region minus its
+// erosion by a (2 width + 1) x (2 height + 1) box. Only the part of the region
+// near the paintable window can matter, so it is cut down to the window grown
+// by the frame size first.
+SG_API BOOL WINAPI FrameRgn(HDC hdc, HRGN region, HBRUSH hbrush, int width, int height) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    Region *r = regionOf(region);
+    Brush *brush = lookupAs<Brush>(hbrush);
+    if (!dc || !r || !brush || width < 0 || height < 0)
+        return FALSE;
+    return guarded(BOOL(FALSE), [&] {
+        Box64 window = paintWindow(*dc);
+        if (window.empty() || r->area.empty())
+            return TRUE;
+        PixRegion near = r->area;
+        near.intersect(boxRegion(window.inset(-int64_t(width) - 1, -int64_t(height) - 1)));
+        PixRegion frame = near;
+        frame.subtract(erodeBox(near, width, height));
+        if (paintBrushArea(*dc, frame, brush))
+            notifyPainted(*dc);
+        return TRUE;
+    });
+}

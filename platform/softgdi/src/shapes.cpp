@@ -1,0 +1,268 @@
+// Filled shapes: Rectangle, RoundRect, Ellipse, Pie and Polygon.
+//
+// Box shapes (Rectangle, RoundRect, Ellipse, Pie) take a box whose right and
+// bottom edges are excluded (corners in any order):
+// - with a pen of width <= 1 the shape covers exactly its area in the box
+//   (for an ellipse: the elliptic region of the same box); its outline is the
+//   area's boundary pixels (those with a 4-neighbour outside), the interior
+//   the rest;
+// - with a wider pen the outline is centred on that boundary: the area of the
+//   box grown by width/2 on every side minus the area of that grown box shrunk
+//   by the width; PS_INSIDEFRAME instead keeps the whole outline inside the
+//   box (the area of the box minus that of the box shrunk by the width);
+// - with PS_NULL only the interior is painted, and it is the area of the box
+//   one pixel smaller at the right and bottom (as GDI documents for Rectangle).
+// The interior is painted with the DC's brush first, then the outline.
+// Polygons fill by the centre rule with the DC's fill mode and are outlined by
+// the closed polyline of their points, so the outline reaches the points on
+// the right and bottom edges too.
+#include "paths.h"
+#include "raster.h"
+#include "stroke.h"
+
+#include <softgdi/api.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sg {
+namespace {
+
+enum class BoxKind { Rect, Round, Oval };
+
+struct BoxShape {
+    BoxKind kind = BoxKind::Rect;
+    int64_t cornerW = 0, cornerH = 0;
+
+    // The shape in `box`, a base box grown by `grow` on every side (corner
+    // ellipses grow with it so that the corners stay concentric).
+    PixRegion area(const Box64 &box, int64_t grow, const Box64 &window) const {
+        switch (kind) {
+        case BoxKind::Round:
+            return roundRectArea(box, std::max<int64_t>(0, cornerW + 2 * grow),
+                                 std::max<int64_t>(0, cornerH + 2 * grow), window);
+        case BoxKind::Oval:
+            return ellipseArea(box, window);
+        case BoxKind::Rect:
+            break;
+        }
+        return boxRegion(box.intersect(window));
+    }
+};
+
+Box64 nullPenBox(const Box64 &box) {
+    return Box64{box.left, box.top, box.right - 1, box.bottom - 1};
+}
+
+bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
+    const Box64 window = paintWindow(dc);
+    if (window.empty() || box.empty())
+        return false;
+    const PenInfo pen = penInfo(dc);
+    const Brush *brush = dc.st.brush.get();
+    if (pen.null)
+        return paintBrushArea(dc, shape.area(nullPenBox(box), 0, window), brush);
+    bool painted = false;
+    if (pen.thin()) {
+        // The boundary test looks one pixel beyond the window.
+        PixRegion full = shape.area(box, 0, window.inset(-1, -1));
+        PixRegion interior = erode4(full);
+        PixRegion outline = full;
+        outline.subtract(interior);
+        painted = paintBrushArea(dc, interior, brush);
+        if (!pen.dashes)
+            return paintSolidArea(dc, outline, pen.color) || painted;
+        StrokeAccumulator acc;
+        if (shape.kind == BoxKind::Rect) {
+            // Dashes follow the outline clockwise from the top-left corner.
+            const auto l = int32_t(box.left), t = int32_t(box.top);
+            const auto r = int32_t(box.right - 1), b = int32_t(box.bottom - 1);
+            const POINT corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+            strokePolyline(pen, corners, 4, true, window, acc);
+        } else {
+            outline.intersect(boxRegion(window));
+            strokeOrderedOutline(pen, outline, box.left + box.right, box.top + box.bottom, 1, 0,
+                                 acc);
+        }
+        return paintStroke(dc, pen, acc) || painted;
+    }
+    const int64_t w = pen.width, grow = pen.insideFrame ? 0 : w / 2;
+    const Box64 outer = box.inset(-grow, -grow), inner = outer.inset(w, w);
+    PixRegion full = shape.area(outer, grow, window);
+    PixRegion interior = inner.empty() ? PixRegion() : shape.area(inner, grow - w, window);
+    PixRegion outline = full;
+    outline.subtract(interior);
+    painted = paintBrushArea(dc, interior, brush);
+    return paintSolidArea(dc, outline, pen.color) || painted;
+}
+
+// The point where the ray from the box centre towards `towards` leaves the
+// ellipse of the box, as the pixel that holds it (kept inside the box).
+POINT arcPixel(const Box64 &box, POINT towards) {
+    const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
+    double sx = double(2 * int64_t(towards.x) - cx2), sy = double(2 * int64_t(towards.y) - cy2);
+    if (sx == 0 && sy == 0)
+        sx = 1;
+    const double a = double(box.width()), h = double(box.height());
+    const double t = 1.0 / std::sqrt((sx / a) * (sx / a) + (sy / h) * (sy / h));
+    auto px = int64_t(std::floor((double(cx2) + t * sx) / 2.0));
+    auto py = int64_t(std::floor((double(cy2) + t * sy) / 2.0));
+    px = std::clamp(px, box.left, box.right - 1);
+    py = std::clamp(py, box.top, box.bottom - 1);
+    return POINT{clampToInt(px), clampToInt(py)};
+}
+
+POINT centrePixel(const Box64 &box) {
+    return POINT{clampToInt(floorDiv(box.left + box.right - 1, 2)),
+                 clampToInt(floorDiv(box.top + box.bottom - 1, 2))};
+}
+
+// A pie is the sector of the ellipse from the start ray counter-clockwise to
+// the end ray. Its outline is the arc (the ellipse outline within the
+// sector) and the two radii from the centre to the arc's ends; dashes run
+// along the arc from its start, then down the end radius and up the start
+// radius.
+bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
+    const Box64 window = paintWindow(dc);
+    if (window.empty() || box.empty())
+        return false;
+    const PenInfo pen = penInfo(dc);
+    const Brush *brush = dc.st.brush.get();
+    if (pen.null) {
+        const Box64 fillBox = nullPenBox(box);
+        return paintBrushArea(
+            dc, sectorArea(fillBox, start, end, ellipseArea(fillBox, window), window), brush);
+    }
+    PixRegion arc, interior;
+    StrokeAccumulator acc;
+    const Box64 pathBox = pen.insideFrame ? box.inset(pen.width / 2, pen.width / 2) : box;
+    const POINT centre = centrePixel(pathBox);
+    const POINT startEnd = arcPixel(pathBox, start), endEnd = arcPixel(pathBox, end);
+    if (pen.thin()) {
+        PixRegion full = ellipseArea(box, window.inset(-1, -1));
+        PixRegion inside = erode4(full);
+        full.subtract(inside);
+        arc = sectorArea(box, start, end, full, window);
+        interior = sectorArea(box, start, end, inside, window);
+        if (pen.dashes) {
+            const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
+            strokeOrderedOutline(pen, arc, cx2, cy2, 2 * int64_t(start.x) - cx2,
+                                 2 * int64_t(start.y) - cy2, acc);
+            arc = PixRegion();
+        }
+        strokeThinLine(pen, endEnd, centre, false, window, acc);
+        strokeThinLine(pen, centre, startEnd, true, window, acc);
+    } else {
+        const int64_t w = pen.width, grow = pen.insideFrame ? 0 : w / 2;
+        const Box64 outer = box.inset(-grow, -grow), inner = outer.inset(w, w);
+        PixRegion full = ellipseArea(outer, window);
+        PixRegion inside = inner.empty() ? PixRegion() : ellipseArea(inner, window);
+        full.subtract(inside);
+        arc = sectorArea(outer, start, end, full, window);
+        interior = sectorArea(outer, start, end, inside, window);
+        strokeWideLine(pen, centre, startEnd, window, acc);
+        strokeWideLine(pen, centre, endEnd, window, acc);
+    }
+    PixRegion on = boxesToRegion(acc.on), off = boxesToRegion(acc.off);
+    on.unite(arc);
+    if (pen.insideFrame)
+        on.intersect(ellipseArea(box, window));
+    interior.subtract(on);
+    interior.subtract(off);
+    bool painted = paintBrushArea(dc, interior, brush);
+    return paintStrokeRegions(dc, pen, on, off) || painted;
+}
+
+bool drawPolygon(Dc &dc, const POINT *points, int count) {
+    const Box64 window = paintWindow(dc);
+    if (window.empty())
+        return false;
+    const PenInfo pen = penInfo(dc);
+    std::vector<std::vector<POINT>> figure(1, std::vector<POINT>(points, points + count));
+    PixRegion fill;
+    const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
+    polygonArea(figure, mode, window, INT64_MAX, fill);
+    StrokeAccumulator acc;
+    strokePolyline(pen, points, count, true, window, acc);
+    PixRegion on = boxesToRegion(acc.on), off = boxesToRegion(acc.off);
+    fill.subtract(on);
+    fill.subtract(off);
+    bool painted = paintBrushArea(dc, fill, dc.st.brush.get());
+    return paintStrokeRegions(dc, pen, on, off) || painted;
+}
+
+template <class Draw> BOOL drawCall(HDC hdc, Draw draw) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (!dc)
+        return FALSE;
+    return guarded(BOOL(FALSE), [&] {
+        if (draw(*dc))
+            notifyPainted(*dc);
+        return TRUE;
+    });
+}
+
+} // namespace
+} // namespace sg
+
+using namespace sg;
+
+// Inside an open path a rectangle adds the closed figure of its corners.
+SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (dc && pathOpen(*dc)) {
+        return guarded(BOOL(FALSE), [&] {
+            const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            pathAddFigure(*dc, corners, 4, true);
+            return TRUE;
+        });
+    }
+    return drawCall(hdc, [&](Dc &d) {
+        return drawBoxShape(d, BoxShape{}, orderedBox(left, top, right, bottom));
+    });
+}
+
+// Curved shapes are not recorded in paths: inside an open path they fail.
+SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth,
+                             int ellipseHeight) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (dc && pathOpen(*dc))
+        return FALSE;
+    return drawCall(hdc, [&](Dc &d) {
+        BoxShape shape{BoxKind::Round, ellipseWidth < 0 ? -int64_t(ellipseWidth) : ellipseWidth,
+                       ellipseHeight < 0 ? -int64_t(ellipseHeight) : ellipseHeight};
+        return drawBoxShape(d, shape, orderedBox(left, top, right, bottom));
+    });
+}
+
+SG_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (dc && pathOpen(*dc))
+        return FALSE;
+    return drawCall(hdc, [&](Dc &d) {
+        return drawBoxShape(d, BoxShape{BoxKind::Oval}, orderedBox(left, top, right, bottom));
+    });
+}
+
+SG_API BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2,
+                       int yr2) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (dc && pathOpen(*dc))
+        return FALSE;
+    return drawCall(hdc, [&](Dc &d) {
+        return drawPie(d, orderedBox(left, top, right, bottom), POINT{xr1, yr1}, POINT{xr2, yr2});
+    });
+}
+
+SG_API BOOL WINAPI Polygon(HDC hdc, const POINT *points, int count) {
+    Dc *dc = lookupAs<Dc>(hdc);
+    if (!dc || !points || count < 2)
+        return FALSE;
+    if (pathOpen(*dc)) {
+        return guarded(BOOL(FALSE), [&] {
+            pathAddFigure(*dc, points, count, true);
+            return TRUE;
+        });
+    }
+    return drawCall(hdc, [&](Dc &d) { return drawPolygon(d, points, count); });
+}

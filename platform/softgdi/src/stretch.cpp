@@ -1,0 +1,218 @@
+// StretchBlt: the source rectangle scaled to the destination rectangle, then
+// combined with the brush and destination by the ROP like BitBlt.
+//
+// Mapping. Along each axis the destination pixel at logical index i (0 at
+// the origin, counted in the direction of the extent's sign) shows the
+// source pixels of logical indices [i*S/D, (i+1)*S/D) (at least one), where
+// D and S are the destination and source extents' magnitudes; the source
+// logical index j is device column origin + j, or origin - j for a negative
+// extent. Differing signs therefore mirror. Several source pixels per
+// destination pixel merge by the DC's stretch mode: BLACKONWHITE ANDs them,
+// WHITEONBLACK ORs them (both on the source's raw values, before the format
+// conversion), COLORONCOLOR keeps the first, HALFTONE averages their colours.
+// Destination pixels whose source lies outside the source surface are left
+// untouched.
+#include "core.h"
+#include "rop.h"
+
+#include <softgdi/api.h>
+
+#include <algorithm>
+
+namespace sg {
+namespace {
+
+enum Slot { kColLo = 7, kColHi, kRowLo, kRowHi, kRowBuf };
+
+// The source range of every destination pixel of one axis, inside the
+// source surface. Returns the destination pixels [first, last) that have a
+// source; lo/hi are indexed from `base`.
+struct Axis {
+    int base = 0, first = 0, last = 0;
+    int32_t *lo = nullptr, *hi = nullptr;
+
+    bool build(int origin, int extent, int srcOrigin, int srcExtent, int destLimit, int srcLimit,
+               int slotLo, int slotHi) {
+        const Span64 d = extentSpan(origin, extent);
+        const int64_t c0 = std::max<int64_t>(d.lo, 0), c1 = std::min<int64_t>(d.hi, destLimit);
+        if (c0 >= c1)
+            return false;
+        const int64_t D = extent < 0 ? -int64_t(extent) : extent;
+        const int64_t S = srcExtent < 0 ? -int64_t(srcExtent) : srcExtent;
+        base = int(c0);
+        lo = reinterpret_cast<int32_t *>(scratch(slotLo, size_t(c1 - c0)));
+        hi = reinterpret_cast<int32_t *>(scratch(slotHi, size_t(c1 - c0)));
+        first = -1;
+        last = -1;
+        for (int64_t c = c0; c < c1; ++c) {
+            const int64_t i = extent > 0 ? c - origin : int64_t(origin) - c;
+            const int64_t j0 = i * S / D, j1 = std::max((i + 1) * S / D, j0 + 1);
+            int64_t a = srcExtent > 0 ? srcOrigin + j0 : int64_t(srcOrigin) - j1 + 1;
+            int64_t b = srcExtent > 0 ? srcOrigin + j1 : int64_t(srcOrigin) - j0 + 1;
+            a = std::max<int64_t>(a, 0);
+            b = std::min<int64_t>(b, srcLimit);
+            lo[c - c0] = int32_t(a);
+            hi[c - c0] = int32_t(b);
+            if (a < b) {
+                if (first < 0)
+                    first = int(c);
+                last = int(c) + 1;
+            }
+        }
+        return first >= 0;
+    }
+    int from(int c) const { return lo[c - base]; }
+    int to(int c) const { return hi[c - base]; }
+};
+
+// One source sample per destination pixel: the logically first one.
+inline int firstSample(int lo, int hi, int srcExtent) { return srcExtent > 0 ? lo : hi - 1; }
+
+} // namespace
+} // namespace sg
+
+using namespace sg;
+
+SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
+                              int srcY, int srcWidth, int srcHeight, DWORD ropCode) {
+    Dc *dst = lookupAs<Dc>(hdest);
+    if (!dst)
+        return FALSE;
+    const uint8_t rop = ropByte(ropCode);
+    if (!ropUsesSource(rop))
+        return PatBlt(hdest, x, y, width, height, ropCode);
+    Dc *src = lookupAs<Dc>(hsrc);
+    if (!src)
+        return FALSE;
+    if (width == 0 || height == 0)
+        return TRUE;
+    if (srcWidth == 0 || srcHeight == 0)
+        return FALSE;
+    if (width == srcWidth && height == srcHeight)
+        return BitBlt(hdest, x, y, width, height, hsrc, srcX, srcY, ropCode);
+
+    Bitmap &dbm = dst->surface();
+    const Bitmap *sbm = &src->surface();
+    Axis cols, rows;
+    if (!cols.build(x, width, srcX, srcWidth, dbm.width, sbm->width, kColLo, kColHi) ||
+        !rows.build(y, height, srcY, srcHeight, dbm.height, sbm->height, kRowLo, kRowHi))
+        return TRUE;
+    std::vector<RECT> rects;
+    clipRects(*dst, RECT{cols.first, rows.first, cols.last, rows.last}, rects);
+    if (rects.empty())
+        return TRUE;
+    PatternInfo pat;
+    if (ropUsesPattern(rop)) {
+        pat = preparePattern(*dst, dst->st.brush.get());
+        if (pat.kind == PatternInfo::Null)
+            return TRUE;
+    }
+
+    // The source area read; copied first when it is the destination surface.
+    int spanLo = cols.from(cols.first), spanHi = cols.to(cols.first);
+    for (int c = cols.first; c < cols.last; ++c) {
+        spanLo = std::min(spanLo, cols.from(c));
+        spanHi = std::max(spanHi, cols.to(c));
+    }
+    int rowLo = rows.from(rows.first), rowHi = rows.to(rows.first);
+    for (int r = rows.first; r < rows.last; ++r) {
+        rowLo = std::min(rowLo, rows.from(r));
+        rowHi = std::max(rowHi, rows.to(r));
+    }
+    int shiftX = 0, shiftY = 0; // source device (sx, sy) is (sx - shiftX, sy - shiftY) of sbm
+    Bitmap *copy = nullptr;
+    if (sbm == &dbm) {
+        copy = makeBitmap(spanHi - spanLo, rowHi - rowLo, sbm->bitsPerPixel, false);
+        if (!copy)
+            return FALSE;
+        copy->colors = sbm->colors;
+        copy->colorCount = sbm->colorCount;
+        copy->colorStamp = sbm->colorStamp;
+        uint32_t *buf = scratch(kRowBuf, size_t(spanHi - spanLo));
+        for (int r = rowLo; r < rowHi; ++r) {
+            sbm->ops->fetch(*sbm, spanLo, r, spanHi - spanLo, buf);
+            copy->ops->store(*copy, 0, r - rowLo, spanHi - spanLo, buf);
+        }
+        sbm = copy;
+        shiftX = spanLo;
+        shiftY = rowLo;
+    }
+
+    const int mode = dst->st.stretchMode;
+    SourceConverter conv;
+    conv.init(*sbm, src, dbm, *dst);
+    const size_t span = size_t(spanHi - spanLo);
+    const size_t widest = size_t(cols.last - cols.first);
+    std::vector<uint32_t> merged(widest), converted(widest), sums(mode == HALFTONE ? widest * 4 : 0);
+    uint32_t *row = scratch(kRowBuf, span);
+    const bool generic = useGenericPaths();
+
+    for (const RECT &rc : rects) {
+        const int n = rc.right - rc.left;
+        for (int dy = rc.top; dy < rc.bottom; ++dy) {
+            const int r0 = rows.from(dy), r1 = rows.to(dy);
+            auto fetchRow = [&](int sr) {
+                sbm->ops->fetch(*sbm, spanLo - shiftX, sr - shiftY, int(span), row);
+            };
+            if (mode == HALFTONE) {
+                std::fill(sums.begin(), sums.begin() + size_t(n) * 4, 0u);
+                for (int sr = r0; sr < r1; ++sr) {
+                    fetchRow(sr);
+                    for (int i = 0; i < n; ++i) {
+                        const int c = rc.left + i;
+                        for (int k = cols.from(c); k < cols.to(c); ++k) {
+                            uint32_t raw = row[k - spanLo];
+                            COLORREF color =
+                                sbm->bitsPerPixel == 1
+                                    ? ((raw & 1) ? dst->st.bkColor : dst->st.textColor)
+                                    : colorOfRaw(*sbm, raw);
+                            if ((color >> 24) != 0)
+                                color = colorOfRaw(dbm, dcRawOfColor(*dst, color));
+                            sums[size_t(i) * 4 + 0] += GetRValue(color);
+                            sums[size_t(i) * 4 + 1] += GetGValue(color);
+                            sums[size_t(i) * 4 + 2] += GetBValue(color);
+                            sums[size_t(i) * 4 + 3] += 1;
+                        }
+                    }
+                }
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t *s4 = &sums[size_t(i) * 4];
+                    const uint32_t count = s4[3], half = count / 2;
+                    converted[size_t(i)] = dcRawOfColor(
+                        *dst, RGB((s4[0] + half) / count, (s4[1] + half) / count, (s4[2] + half) / count));
+                }
+            } else {
+                const bool single = mode == COLORONCOLOR;
+                const uint32_t start = mode == BLACKONWHITE ? ~0u : 0u;
+                if (!single)
+                    std::fill(merged.begin(), merged.begin() + n, start);
+                const int first = single ? firstSample(r0, r1, srcHeight) : r0;
+                const int end = single ? first + 1 : r1;
+                for (int sr = first; sr < end; ++sr) {
+                    fetchRow(sr);
+                    for (int i = 0; i < n; ++i) {
+                        const int c = rc.left + i, lo = cols.from(c), hi = cols.to(c);
+                        if (single) {
+                            merged[size_t(i)] = row[firstSample(lo, hi, srcWidth) - spanLo];
+                            continue;
+                        }
+                        uint32_t v = merged[size_t(i)];
+                        for (int k = lo; k < hi; ++k)
+                            v = mode == BLACKONWHITE ? v & row[k - spanLo] : v | row[k - spanLo];
+                        merged[size_t(i)] = v;
+                    }
+                }
+                if (generic) {
+                    for (int i = 0; i < n; ++i)
+                        converted[size_t(i)] = convertPixelSlow(*sbm, src, dbm, *dst, merged[size_t(i)]);
+                } else {
+                    conv.convert(merged.data(), converted.data(), n);
+                }
+            }
+            runRopSpanWithSource(*dst, dy, rc.left, n, rop, pat, converted.data());
+        }
+    }
+    release(copy);
+    notifyPainted(*dst);
+    return TRUE;
+}

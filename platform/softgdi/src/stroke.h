@@ -1,0 +1,71 @@
+// Pens: what a DC's pen paints and how lines and outlines are stroked.
+//
+// Thin pens (width 0 or 1, and every styled pen of width <= 1) paint one
+// pixel per step of a line walk; styled pens of width <= 1 are cosmetic and
+// dashed, their gaps painted in the background colour when the background
+// mode is OPAQUE and left alone when it is TRANSPARENT. Pens wider than one
+// pixel are solid whatever their style (the dash styles only exist for thin
+// pens) and paint the pixels whose centres lie within half the width of the
+// line (round ends and joins).
+#pragma once
+
+#include "geom.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sg {
+
+struct PenInfo {
+    bool null = true;         // PS_NULL, or no pen: nothing is drawn
+    bool insideFrame = false; // PS_INSIDEFRAME wider than one pixel
+    int64_t width = 1;        // >= 1
+    COLORREF color = 0;       // as given (the DC maps it when painting)
+    const uint8_t *dashes = nullptr; // alternating on/off run lengths, or null (solid)
+    int dashCount = 0;
+    int dashPeriod = 0;
+    bool thin() const { return width <= 1; }
+    // Whether the pixel at position `index` along a styled stroke is a dash pixel.
+    bool dashOn(int64_t index) const;
+};
+
+// The pen selected in a DC, resolved for drawing.
+PenInfo penInfo(const Dc &dc);
+
+// The pixels a stroke paints: dash pixels and gap pixels, and the position
+// along the stroke that the next thin pixel takes (it carries the dash
+// pattern from one segment of a figure to the next).
+struct StrokeAccumulator {
+    std::vector<pixman_box32_t> on, off;
+    int64_t index = 0;
+};
+
+// A thin line from a to b by the line walk: the pixel set does not depend on
+// the direction; a's pixel is at stroke position acc.index, and b's pixel is
+// painted only when includeLast. Only pixels inside `window` are collected,
+// found without walking the hidden part.
+void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, const Box64 &window,
+                    StrokeAccumulator &acc);
+// A wide line: the pixels within width/2 of the segment a-b, round ends.
+void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
+                    StrokeAccumulator &acc);
+// A polyline with the pen: thin segments exclude their last pixel, so a
+// closed figure paints every vertex once; a wide pen strokes each segment.
+void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool closed,
+                    const Box64 &window, StrokeAccumulator &acc);
+// Dash positions for the pixels of a closed thin outline that is not a
+// polyline (ellipse and rounded-rectangle arcs): the pixels are taken in
+// counter-clockwise order (on the screen) around the centre (cx2/2, cy2/2),
+// starting from the direction (dirX, dirY).
+void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t cx2, int64_t cy2,
+                          int64_t dirX, int64_t dirY, StrokeAccumulator &acc);
+
+PixRegion boxesToRegion(std::vector<pixman_box32_t> &boxes);
+
+// Paints a stroke's pixels (minus `except`, when given) in the pen colour and
+// its gaps in the background colour (OPAQUE mode only). True when a pixel
+// was painted.
+bool paintStroke(Dc &dc, const PenInfo &pen, StrokeAccumulator &acc);
+bool paintStrokeRegions(Dc &dc, const PenInfo &pen, const PixRegion &on, const PixRegion &off);
+
+} // namespace sg

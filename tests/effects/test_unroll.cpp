@@ -1,0 +1,148 @@
+// Unrolls 7000-7263: the folded band (single lines of the picture mirrored
+// ahead of the flat edge), the flat blocks, and the order of fold, delay,
+// flat block and report.
+#include "transition_log.h"
+
+#include <utility>
+
+using namespace efxtest;
+
+namespace {
+
+class Unroll : public TransitionTest {};
+
+// Fold lines: destination line `to` shows source line `from`, both as
+// offsets in the rectangle; a column `length` high, or a row `length` long.
+Op column(int to, int from, int length) {
+    return paintOp(to, 0, 1, length, from, 0);
+}
+Op row(int to, int from, int length) {
+    return paintOp(0, to, length, 1, 0, from);
+}
+
+#ifndef _WIN32
+// Whole runs, or their first steps, event by event: every fold line, the
+// wait, the flat block, the report.
+TEST_F(Unroll, FoldThenWaitThenFlatBlock) {
+    struct Run {
+        UINT code;
+        int w, h;
+        UINT band, g;
+        unsigned steps;
+        bool whole; // the script is the whole run, not its beginning
+    };
+    struct Case {
+        const char *what;
+        Run run;
+        std::vector<std::vector<Op>> script; // after the start report, one group per step
+    };
+    // 100 x 50, no band width, grain 4: B = 20, so the first step folds
+    // source columns 10 to 19 onto destination columns 9 down to 0, waits,
+    // and lays columns 0 to 3 flat; N = 25.
+    std::vector<Op> first;
+    for (int k = 0; k < 10; ++k)
+        first.push_back(column(9 - k, 10 + k, 50));
+    first.push_back(waitOp());
+    first.push_back(paintOp(0, 0, 4, 50, 0, 0));
+    first.push_back(reportOp(4));
+    const Case cases[] = {
+        {"first step of 100 x 50",
+         {7000, 100, 50, 0, 4, 25, false},
+         {first, {column(13, 14, 50)}}}, // the second step's first fold line: p = 4, m = 14
+        {"near the far edge: E - p = 3 gives piece 3, half 1",
+         {7000, 7, 2, 2 /* B = 4 */, 4, 2, true},
+         {{column(1, 2, 2), column(0, 3, 2), waitOp(), paintOp(0, 0, 4, 2, 0, 0), reportOp(50)},
+          {column(4, 5, 2), waitOp(), paintOp(4, 0, 3, 2, 4, 0), reportOp(100)}}},
+        {"band width 1: one folded row per step, none when one row is left",
+         {7002, 3, 4, 1, 1, 4, true},
+         {{row(0, 1, 3), waitOp(), row(0, 0, 3), reportOp(25)},
+          {row(1, 2, 3), waitOp(), row(1, 1, 3), reportOp(50)},
+          {row(2, 3, 3), waitOp(), row(2, 2, 3), reportOp(75)},
+          {waitOp(), row(3, 3, 3), reportOp(100)}}},
+        {"right to left",
+         {7001, 10, 3, 0 /* B = 2 */, 3, 4, false},
+         {{column(9, 8, 3), waitOp(), paintOp(7, 0, 3, 3, 7, 0), reportOp(25)}}},
+        {"bottom to top",
+         {7003, 3, 10, 0, 3, 4, false},
+         {{row(9, 8, 3), waitOp(), paintOp(0, 7, 3, 3, 0, 7), reportOp(25)}}},
+        // 7004 with H = 7: the top half (3 rows) unrolls to the left, the
+        // bottom half (4 rows) to the right; B = 2. For each fold line the
+        // top half's comes first, then the bottom half's.
+        {"split, odd height",
+         {7004, 12, 7, 0, 5, 3, true},
+         {{paintOp(11, 0, 1, 3, 10, 0), paintOp(0, 3, 1, 4, 1, 3), waitOp(),
+           paintOp(7, 0, 5, 3, 7, 0), paintOp(0, 3, 5, 4, 0, 3), reportOp(33)},
+          {paintOp(6, 0, 1, 3, 5, 0), paintOp(5, 3, 1, 4, 6, 3), waitOp(),
+           paintOp(2, 0, 5, 3, 2, 0), paintOp(5, 3, 5, 4, 5, 3), reportOp(66)},
+          {paintOp(1, 0, 1, 3, 0, 0), paintOp(10, 3, 1, 4, 11, 3), waitOp(),
+           paintOp(0, 0, 2, 3, 0, 0), paintOp(10, 3, 2, 4, 10, 3), reportOp(100)}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BltArgs a = scene(c.run.code, c.run.w, c.run.h, c.run.g);
+        a.band = c.run.band;
+        a.delay = 1;
+        const auto old = dest().pixels();
+        std::vector<Op> script{reportOp(0)};
+        for (const auto &step : c.script)
+            script.insert(script.end(), step.begin(), step.end());
+        std::vector<int> percents;
+        {
+            TransitionLog log(dest());
+            EXPECT_EQ(a.run(), 1);
+            expectScript(log, dest(), old, script, c.run.whole);
+            percents = log.percents();
+        }
+        EXPECT_EQ(percents, expectedReports(c.run.steps));
+        Expected end(dest().width(), old);
+        end.copy(0, 0, c.run.w, c.run.h, 0, 0);
+        EXPECT_TRUE(samePicture(dest().pixels(), end.pixels, end.width));
+    }
+}
+
+// A quadrant step reports between its fold and its flat block.
+TEST_F(Unroll, QuadrantStepReportsBeforeItsFlatBlock) {
+    // 10 x 10, band width 1 (B = 2), grain 3: four 5 x 5 quadrants unrolling
+    // right to left in two steps each, every step with one folded line.
+    BltArgs a = scene(7008, 10, 10, 3);
+    a.band = 1;
+    a.delay = 1;
+    TransitionLog log(dest());
+    EXPECT_EQ(a.run(), 1);
+    EXPECT_EQ(log.order(), repeatedOrder("PWRP", 8));
+    EXPECT_EQ(log.percents(), expectedReports(8));
+}
+#endif
+
+// A stop in the quadrant routine returns before that step's flat block, so
+// the fold of the step stays visible.
+TEST_F(Unroll, QuadrantStopLeavesTheFoldOfItsStep) {
+    // 7072: digits 1 0 0 0, the top-left quadrant left to right, the others
+    // right to left. 40 x 20, no band width: B = 8, each fold 4 lines; g = 2.
+    struct Case {
+        size_t stopAt;
+        std::vector<std::pair<int, int>> columns; // destination column, source column
+    };
+    const Case cases[] = {
+        // Top-left step: columns 3..0 show source 4..7.
+        {1, {{0, 7}, {1, 6}, {2, 5}, {3, 4}}},
+        // Then its flat block (columns 0, 1), then the top-right step's fold:
+        // columns 36..39 show source 35..32.
+        {2, {{0, 0}, {1, 1}, {2, 5}, {3, 4}, {36, 35}, {37, 34}, {38, 33}, {39, 32}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "stop at report " << c.stopAt);
+        const BltArgs a = scene(7072, 40, 20, 2);
+        const auto old = dest().pixels();
+        StepRecorder rec(&dest());
+        rec.stopAt(c.stopAt, 5);
+        EXPECT_EQ(a.run(), 5);
+        EXPECT_EQ(rec.calls(), c.stopAt + 1);
+        Expected e(dest().width(), old);
+        for (auto [to, from] : c.columns)
+            e.copy(to, 0, 1, 10, from, 0);
+        EXPECT_TRUE(samePicture(dest().pixels(), e.pixels, e.width));
+    }
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+// Regions: construction, algebra against a per-pixel model, ellipse nesting,
+// polygon tilings and frames.
+#include "geom_test_util.h"
+
+#include <algorithm>
+#include <climits>
+
+using namespace geomtest;
+
+namespace {
+
+// A random rectangle, ellipse or polygon, and its pixels computed directly:
+// a pixel belongs to a figure when its centre (x + 0.5, y + 0.5) is inside,
+// a centre on a left edge counting as inside and one on a right edge not.
+struct Shape {
+    enum Kind { Rect, Ellipse, Poly } kind = Rect;
+    int l = 0, t = 0, r = 0, b = 0;
+    std::vector<POINT> points;
+    int mode = ALTERNATE;
+
+    HRGN create() const {
+        switch (kind) {
+        case Rect:
+            return CreateRectRgn(l, t, r, b);
+        case Ellipse:
+            return CreateEllipticRgn(l, t, r, b);
+        default:
+            return CreatePolygonRgn(points.data(), int(points.size()), mode);
+        }
+    }
+
+    bool contains(int x, int y) const {
+        const int64_t L = std::min(l, r), R = std::max(l, r), T = std::min(t, b),
+                      B = std::max(t, b);
+        switch (kind) {
+        case Rect:
+            return x >= L && x < R && y >= T && y < B;
+        case Ellipse: {
+            const int64_t a = R - L, h = B - T;
+            if (a == 0 || h == 0)
+                return false;
+            const int64_t X = 2 * int64_t(x) + 1 - L - R, Y = 2 * int64_t(y) + 1 - T - B;
+            return X * X * h * h + Y * Y * a * a <= a * a * h * h;
+        }
+        default: {
+            // Crossings of the row through the centre at or left of the centre,
+            // in doubled coordinates (2x + 1, 2y + 1).
+            const int64_t cx = 2 * int64_t(x) + 1, cy = 2 * int64_t(y) + 1;
+            int winding = 0, crossings = 0;
+            for (size_t i = 0; i < points.size(); ++i) {
+                POINT p = points[i], q = points[(i + 1) % points.size()];
+                int dir = 1;
+                if (p.y > q.y) {
+                    std::swap(p, q);
+                    dir = -1;
+                }
+                if (!(2 * int64_t(p.y) < cy && cy < 2 * int64_t(q.y)))
+                    continue;
+                const int64_t dy = int64_t(q.y) - p.y, dx = int64_t(q.x) - p.x;
+                // 2 xi = 2 p.x + (cy - 2 p.y) dx / dy <= cx
+                if (2 * int64_t(p.x) * dy + (cy - 2 * int64_t(p.y)) * dx <= cx * dy) {
+                    winding += dir;
+                    ++crossings;
+                }
+            }
+            return mode == WINDING ? winding != 0 : (crossings & 1) != 0;
+        }
+        }
+    }
+};
+
+// Window of the tests: the shapes live in about [-6, 70) and the masks look a
+// little beyond.
+constexpr int kOx = -10, kOy = -10, kW = 86, kH = 86;
+
+Shape randomShape(std::mt19937 &rng) {
+    std::uniform_int_distribution<int> coord(-6, 70), kind(0, 2), count(3, 9);
+    Shape s;
+    s.kind = Shape::Kind(kind(rng));
+    if (s.kind == Shape::Poly) {
+        int n = count(rng);
+        for (int i = 0; i < n; ++i)
+            s.points.push_back(POINT{coord(rng), coord(rng)});
+        s.mode = (rng() & 1) ? WINDING : ALTERNATE;
+    } else {
+        s.l = coord(rng);
+        s.t = coord(rng);
+        s.r = coord(rng);
+        s.b = coord(rng);
+    }
+    return s;
+}
+
+template <class F> Mask modelMask(F contains) {
+    Mask m(kW, kH, kOx, kOy);
+    for (int y = kOy; y < kOy + kH; ++y)
+        for (int x = kOx; x < kOx + kW; ++x)
+            m.at(x, y) = contains(x, y) ? 1 : 0;
+    return m;
+}
+
+bool combine(int mode, bool a, bool b) {
+    switch (mode) {
+    case RGN_AND:
+        return a && b;
+    case RGN_OR:
+        return a || b;
+    case RGN_XOR:
+        return a != b;
+    case RGN_DIFF:
+        return a && !b;
+    default:
+        return a;
+    }
+}
+
+// The region type a set of pixels has: empty, one rectangle, or more.
+int typeOf(const Mask &m, RECT &box) {
+    box = RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = m.oy; y < m.oy + m.h; ++y)
+        for (int x = m.ox; x < m.ox + m.w; ++x)
+            if (m.at(x, y)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    if (box.left == INT_MAX) {
+        box = RECT{0, 0, 0, 0};
+        return NULLREGION;
+    }
+    long area = long(box.right - box.left) * (box.bottom - box.top);
+    return area == m.count() ? SIMPLEREGION : COMPLEXREGION;
+}
+
+void expectRegionIs(HRGN region, int result, const Mask &model, const std::string &what) {
+    Mask got = regionMask(region, kW, kH, kOx, kOy);
+    EXPECT_EQ(got.firstDifference(model), "") << what;
+    RECT modelBox, box;
+    int type = typeOf(model, modelBox);
+    EXPECT_EQ(result, type) << what;
+    EXPECT_EQ(GetRgnBox(region, &box), type) << what;
+    EXPECT_TRUE(EqualRect(&box, &modelBox)) << what;
+}
+
+class RegionAlgebra : public GeomTest, public ::testing::WithParamInterface<int> {};
+
+// Random figures combined by every mode, then the result combined again into
+// itself, each compared pixel by pixel with the same sets computed directly;
+// the final region is also rendered by FillRgn into a 1-bit mask.
+TEST_P(RegionAlgebra, MatchesPerPixelModel) {
+    std::mt19937 rng{unsigned(GetParam())};
+    const Shape a = randomShape(rng), b = randomShape(rng), c = randomShape(rng);
+    HRGN ra = a.create(), rb = b.create(), rc = c.create();
+    ASSERT_TRUE(ra && rb && rc);
+    const Mask ma = modelMask([&](int x, int y) { return a.contains(x, y); });
+    const Mask mb = modelMask([&](int x, int y) { return b.contains(x, y); });
+    const Mask mc = modelMask([&](int x, int y) { return c.contains(x, y); });
+    RECT unused;
+    expectRegionIs(ra, typeOf(ma, unused), ma, "first figure");
+    for (int mode = RGN_AND; mode <= RGN_COPY; ++mode) {
+        HRGN dest = CreateRectRgn(0, 0, 0, 0);
+        int result = CombineRgn(dest, ra, rb, mode);
+        Mask model = modelMask([&](int x, int y) { return combine(mode, ma.get(x, y), mb.get(x, y)); });
+        expectRegionIs(dest, result, model, "mode " + std::to_string(mode));
+        const int second = int(rng() % 5) + 1;
+        result = CombineRgn(dest, dest, rc, second);
+        Mask twice = modelMask(
+            [&](int x, int y) { return combine(second, model.get(x, y), mc.get(x, y)); });
+        expectRegionIs(dest, result, twice,
+                       "mode " + std::to_string(mode) + " then " + std::to_string(second));
+        EXPECT_EQ(renderedMask(dest, kW, kH, kOx, kOy).firstDifference(twice), "");
+        DeleteObject(dest);
+    }
+    DeleteObject(ra);
+    DeleteObject(rb);
+    DeleteObject(rc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RegionAlgebra, ::testing::Range(0, 150));
+
+class Regions : public GeomTest {};
+
+TEST_F(Regions, ConstructorsOrderCornersAndReportTypes) {
+    struct Case {
+        const char *name;
+        HRGN region;
+        int type;
+        RECT box;
+    } cases[] = {
+        {"rect", CreateRectRgn(0, 5, 10, 20), SIMPLEREGION, {0, 5, 10, 20}},
+        {"rect reversed", CreateRectRgn(10, 20, 0, 5), SIMPLEREGION, {0, 5, 10, 20}},
+        {"rect empty", CreateRectRgn(5, 5, 5, 9), NULLREGION, {0, 0, 0, 0}},
+        {"ellipse reversed", CreateEllipticRgn(20, 20, 0, 0), COMPLEXREGION, {0, 0, 20, 20}},
+        {"ellipse flat", CreateEllipticRgn(0, 3, 9, 3), NULLREGION, {0, 0, 0, 0}},
+        {"ellipse 1x1", CreateEllipticRgn(4, 4, 5, 5), SIMPLEREGION, {4, 4, 5, 5}},
+        {"full int range", CreateRectRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX), SIMPLEREGION,
+         {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+        {"wide ellipse", CreateEllipticRgn(INT_MIN, 0, INT_MAX, 101), COMPLEXREGION,
+         {INT_MIN, 0, INT_MAX, 101}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.region, nullptr) << c.name;
+        RECT box;
+        EXPECT_EQ(GetRgnBox(c.region, &box), c.type) << c.name;
+        EXPECT_TRUE(EqualRect(&box, &c.box)) << c.name;
+        DeleteObject(c.region);
+    }
+    RECT rc{30, 40, 10, 20};
+    HRGN indirect = CreateRectRgnIndirect(&rc), direct = CreateRectRgn(10, 20, 30, 40);
+    HRGN ellipse = CreateEllipticRgnIndirect(&rc), ellipse2 = CreateEllipticRgn(10, 20, 30, 40);
+    EXPECT_TRUE(EqualRgn(indirect, direct));
+    EXPECT_TRUE(EqualRgn(ellipse, ellipse2));
+    EXPECT_FALSE(EqualRgn(ellipse, direct));
+    EXPECT_TRUE(SetRectRgn(ellipse, 30, 40, 10, 20));
+    EXPECT_TRUE(EqualRgn(ellipse, direct));
+    for (HRGN r : {indirect, direct, ellipse, ellipse2})
+        DeleteObject(r);
+}
+
+// Figures too tall to scan (every row would be a band) fail; wide ones, and
+// offsets that stay in range, work for any int.
+TEST_F(Regions, ExtremeCoordinates) {
+    HRGN tall = CreateEllipticRgn(0, INT_MIN, 10, INT_MAX);
+    EXPECT_EQ(tall, nullptr);
+    const POINT spike[] = {{0, INT_MIN}, {10, INT_MAX}, {-10, INT_MAX}};
+    EXPECT_EQ(CreatePolygonRgn(spike, 3, WINDING), nullptr);
+    const POINT flat[] = {{INT_MIN, 0}, {INT_MAX, 0}, {0, 50}};
+    HRGN triangle = CreatePolygonRgn(flat, 3, ALTERNATE);
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_TRUE(PtInRegion(triangle, 0, 10));
+    EXPECT_FALSE(PtInRegion(triangle, 0, 50));
+    // Row 0 samples y = 0.5, where the edges are at INT_MIN + 2^31 / 100 and
+    // INT_MAX * 0.99 = 2126008810.53.
+    EXPECT_TRUE(PtInRegion(triangle, INT_MIN + 21474836, 0));
+    EXPECT_FALSE(PtInRegion(triangle, INT_MIN + 21474835, 0));
+    EXPECT_TRUE(PtInRegion(triangle, 2126008810, 0));
+    EXPECT_FALSE(PtInRegion(triangle, 2126008811, 0));
+    // An odd height has a middle row, which spans the whole width.
+    HRGN wide = CreateEllipticRgn(INT_MIN, 0, INT_MAX, 101);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_TRUE(PtInRegion(wide, 0, 50));
+    EXPECT_TRUE(PtInRegion(wide, INT_MIN, 50));
+    EXPECT_FALSE(PtInRegion(wide, INT_MIN, 0));
+    // Offsets out of the int range fail and change nothing.
+    RECT before, after;
+    GetRgnBox(wide, &before);
+    EXPECT_EQ(OffsetRgn(wide, 1, 0), ERROR);
+    EXPECT_EQ(OffsetRgn(wide, 0, INT_MAX), ERROR);
+    GetRgnBox(wide, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    HRGN small = CreateRectRgn(0, 0, 4, 4);
+    EXPECT_EQ(OffsetRgn(small, INT_MAX - 4, INT_MIN), SIMPLEREGION);
+    GetRgnBox(small, &after);
+    const RECT expected{INT_MAX - 4, INT_MIN, INT_MAX, INT_MIN + 4};
+    EXPECT_TRUE(EqualRect(&after, &expected));
+    EXPECT_EQ(OffsetRgn(small, 1, 0), ERROR);
+    for (HRGN r : {triangle, wide, small})
+        DeleteObject(r);
+}
+
+// The elliptic regions of concentric nested boxes are nested, so the band
+// between two of them joins the inner one without a gap or an overlap. Each
+// row of an ellipse is one span, mirror-symmetric about the centre.
+TEST_F(Regions, ConcentricEllipsesNest) {
+    const RECT boxes[] = {{0, 0, 7, 7},    {0, 0, 8, 5},     {3, 2, 40, 17},
+                          {-5, -7, 30, 11}, {0, 0, 2, 60},    {-20, -1, 21, 40}};
+    for (const RECT &box : boxes) {
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        HRGN previous = CreateEllipticRgnIndirect(&box);
+        Mask outer = regionMask(previous, w, h, box.left, box.top);
+        for (int y = box.top; y < box.bottom; ++y) {
+            int changes = 0;
+            for (int x = box.left; x <= box.right; ++x)
+                changes += outer.get(x, y) != outer.get(x - 1, y);
+            EXPECT_LE(changes, 2) << "row " << y;
+            for (int x = box.left; x < box.right; ++x)
+                EXPECT_EQ(outer.get(x, y), outer.get(box.left + box.right - 1 - x, y));
+        }
+        for (int kx = 0; 2 * kx < w; ++kx) {
+            const int ky = (kx * h) / std::max(w, 1);
+            HRGN inner = CreateEllipticRgn(box.left + kx + 1, box.top + ky, box.right - kx - 1,
+                                           box.bottom - ky);
+            HRGN band = CreateRectRgn(0, 0, 0, 0), check = CreateRectRgn(0, 0, 0, 0);
+            EXPECT_EQ(CombineRgn(check, inner, previous, RGN_DIFF), NULLREGION)
+                << "inset " << kx + 1 << " not inside";
+            CombineRgn(band, previous, inner, RGN_DIFF);
+            EXPECT_EQ(CombineRgn(check, band, inner, RGN_AND), NULLREGION);
+            CombineRgn(check, band, inner, RGN_OR);
+            EXPECT_TRUE(EqualRgn(check, previous));
+            DeleteObject(band);
+            DeleteObject(check);
+            DeleteObject(previous);
+            previous = inner;
+        }
+        DeleteObject(previous);
+    }
+}
+
+// Triangles of a jittered grid tile a rectangle: with the centre rule every
+// pixel of the rectangle lies in exactly one triangle, in both fill modes.
+TEST_F(Regions, TriangleMeshTilesRectangle) {
+    for (int seed = 0; seed < 6; ++seed) {
+        std::mt19937 rng{unsigned(seed)};
+        const int cols = 5, rows = 4, cw = 13, ch = 11, w = cols * cw, h = rows * ch;
+        std::vector<POINT> grid;
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i <= cols; ++i) {
+                int jx = (i == 0 || i == cols) ? 0 : int(rng() % 9) - 4;
+                int jy = (j == 0 || j == rows) ? 0 : int(rng() % 9) - 4;
+                grid.push_back(POINT{i * cw + jx, j * ch + jy});
+            }
+        auto at = [&](int i, int j) { return grid[size_t(j * (cols + 1) + i)]; };
+        for (int mode : {ALTERNATE, WINDING}) {
+            HRGN all = CreateRectRgn(0, 0, 0, 0);
+            long total = 0;
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < cols; ++i) {
+                    const bool flip = (rng() & 1) != 0;
+                    POINT t1[3] = {at(i, j), at(i + 1, j), flip ? at(i, j + 1) : at(i + 1, j + 1)};
+                    POINT t2[3] = {flip ? at(i + 1, j) : at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+                    for (POINT *tri : {t1, t2}) {
+                        HRGN r = CreatePolygonRgn(tri, 3, mode);
+                        total += regionMask(r, w + 4, h + 4, -2, -2).count();
+                        CombineRgn(all, all, r, RGN_XOR);
+                        DeleteObject(r);
+                    }
+                }
+            HRGN rect = CreateRectRgn(0, 0, w, h);
+            EXPECT_EQ(total, long(w) * h) << "seed " << seed;
+            EXPECT_TRUE(EqualRgn(all, rect)) << "seed " << seed;
+            DeleteObject(rect);
+            DeleteObject(all);
+        }
+    }
+}
+
+// A polygon's fill modes differ only where the outline winds twice.
+TEST_F(Regions, PentagramFillModes) {
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {97, 35}, {21, 90}};
+    HRGN alternate = CreatePolygonRgn(star, 5, ALTERNATE);
+    HRGN winding = CreatePolygonRgn(star, 5, WINDING);
+    EXPECT_FALSE(PtInRegion(alternate, 50, 50));
+    EXPECT_TRUE(PtInRegion(winding, 50, 50));
+    EXPECT_TRUE(PtInRegion(alternate, 50, 10));
+    HRGN diff = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(diff, alternate, winding, RGN_DIFF), NULLREGION);
+    EXPECT_NE(CombineRgn(diff, winding, alternate, RGN_DIFF), NULLREGION);
+    EXPECT_EQ(CreatePolygonRgn(star, 5, 3), nullptr);
+    for (HRGN r : {alternate, winding, diff})
+        DeleteObject(r);
+}
+
+// FrameRgn paints the pixels of the region within `w` columns or `h` rows of
+// its outside: those with a pixel outside in the (2w+1) x (2h+1) box around.
+TEST_F(Regions, FrameRgnMatchesModel) {
+    const SIZE frames[] = {{1, 1}, {2, 3}, {4, 1}, {0, 2}, {40, 40}};
+    for (int seed = 0; seed < 12; ++seed) {
+        std::mt19937 rng{unsigned(1000 + seed)};
+        Shape a = randomShape(rng), b = randomShape(rng);
+        HRGN ra = a.create(), rb = b.create();
+        CombineRgn(ra, ra, rb, RGN_XOR);
+        Mask region = regionMask(ra, kW, kH, kOx, kOy);
+        for (const SIZE &f : frames) {
+            Canvas canvas(kW, kH);
+            OffsetRgn(ra, -kOx, -kOy);
+            EXPECT_TRUE(FrameRgn(canvas.dc(), ra, static_cast<HBRUSH>(stock(BLACK_BRUSH)), f.cx,
+                                 f.cy));
+            OffsetRgn(ra, kOx, kOy);
+            // Interior: the whole (2w+1) x (2h+1) box around is in the region
+            // (pixels beyond the window are outside it), found row-wise first.
+            Mask rowsInside(kW, kH, kOx, kOy), model(kW, kH, kOx, kOy);
+            for (int y = kOy; y < kOy + kH; ++y)
+                for (int x = kOx; x < kOx + kW; ++x) {
+                    bool all = true;
+                    for (int i = -f.cx; i <= f.cx && all; ++i)
+                        all = region.get(x + i, y);
+                    rowsInside.at(x, y) = all;
+                }
+            for (int y = kOy; y < kOy + kH; ++y)
+                for (int x = kOx; x < kOx + kW; ++x) {
+                    bool all = true;
+                    for (int j = -f.cy; j <= f.cy && all; ++j)
+                        all = rowsInside.get(x, y + j);
+                    model.at(x, y) = region.get(x, y) && !all;
+                }
+            Mask got = canvas.ofColor(RGB(0, 0, 0));
+            Mask shifted(kW, kH, kOx, kOy);
+            shifted.on = got.on;
+            EXPECT_EQ(shifted.firstDifference(model), "")
+                << "seed " << seed << " frame " << f.cx << "x" << f.cy;
+        }
+        DeleteObject(ra);
+        DeleteObject(rb);
+    }
+}
+
+} // namespace

@@ -1,0 +1,422 @@
+// Filled shapes: Rectangle, Ellipse, RoundRect, Pie and Polygon with and
+// without a pen, wide and inside-frame pens, brushes and clipping.
+#include "geom_test_util.h"
+
+#include <algorithm>
+#include <functional>
+
+using namespace geomtest;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+Mask rectMask(int w, int h, RECT rc) {
+    Mask m(w, h);
+    for (int y = std::max<LONG>(0, rc.top); y < std::min<LONG>(h, rc.bottom); ++y)
+        for (int x = std::max<LONG>(0, rc.left); x < std::min<LONG>(w, rc.right); ++x)
+            m.at(x, y) = 1;
+    return m;
+}
+
+Mask minus(const Mask &a, const Mask &b) {
+    Mask m = a;
+    for (size_t i = 0; i < m.on.size(); ++i)
+        m.on[i] = a.on[i] && !b.on[i];
+    return m;
+}
+
+Mask ellipseMask(int w, int h, RECT box) {
+    HRGN r = CreateEllipticRgnIndirect(&box);
+    Mask m = regionMask(r, w, h);
+    DeleteObject(r);
+    return m;
+}
+
+class Shapes : public GeomTest {
+  protected:
+    Canvas canvas{64, 48};
+    HBRUSH red = CreateSolidBrush(kRed);
+    ~Shapes() override { DeleteObject(red); }
+    // Draws with a pen (null: the stock NULL_PEN) and the red brush.
+    template <class Draw> void draw(HPEN pen, Draw d) {
+        canvas.clear(kWhite);
+        Selected p(canvas.dc(), pen ? HGDIOBJ(pen) : stock(NULL_PEN), pen != nullptr);
+        Selected b(canvas.dc(), red, false);
+        d(canvas.dc());
+    }
+};
+
+// Rectangle(10, 8, 40, 30): the outline and the interior for each pen, as
+// the rectangles they must fill exactly.
+TEST_F(Shapes, RectanglePens) {
+    struct Case {
+        const char *name;
+        int style, width; // style -1: NULL_PEN
+        RECT outer, inner; // black = outer - inner, red = inner
+    } cases[] = {
+        {"1-pixel pen", PS_SOLID, 1, {10, 8, 40, 30}, {11, 9, 39, 29}},
+        {"width 0", PS_SOLID, 0, {10, 8, 40, 30}, {11, 9, 39, 29}},
+        {"null pen: one pixel less", -1, 0, {0, 0, 0, 0}, {10, 8, 39, 29}},
+        {"wide pen centred on the outline", PS_SOLID, 5, {8, 6, 42, 32}, {13, 11, 37, 27}},
+        {"even wide pen", PS_SOLID, 4, {8, 6, 42, 32}, {12, 10, 38, 28}},
+        {"inside frame", PS_INSIDEFRAME, 5, {10, 8, 40, 30}, {15, 13, 35, 25}},
+        {"wide dashed pen is solid", PS_DASH, 3, {9, 7, 41, 31}, {12, 10, 38, 28}},
+    };
+    for (const Case &c : cases) {
+        for (bool reversed : {false, true}) {
+            draw(c.style < 0 ? nullptr : CreatePen(c.style, c.width, kBlack), [&](HDC dc) {
+                EXPECT_TRUE(reversed ? Rectangle(dc, 40, 30, 10, 8) : Rectangle(dc, 10, 8, 40, 30));
+            });
+            Mask black = minus(rectMask(64, 48, c.outer), rectMask(64, 48, c.inner));
+            EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(black), "") << c.name;
+            EXPECT_EQ(canvas.ofColor(kRed).firstDifference(rectMask(64, 48, c.inner)), "")
+                << c.name;
+        }
+    }
+}
+
+// With a pen of width 1 an ellipse covers exactly the elliptic region of its
+// box, its outline being that region's boundary; with the null pen it covers
+// the region of the box one pixel smaller at the right and bottom.
+TEST_F(Shapes, EllipseMatchesEllipticRegion) {
+    const RECT boxes[] = {{5, 4, 45, 30}, {0, 0, 64, 48}, {10, 10, 13, 40}, {-20, -5, 30, 20},
+                          {20, 20, 21, 21}};
+    for (const RECT &box : boxes) {
+        draw(CreatePen(PS_SOLID, 1, kBlack),
+             [&](HDC dc) { EXPECT_TRUE(Ellipse(dc, box.left, box.top, box.right, box.bottom)); });
+        Mask area = ellipseMask(64, 48, box);
+        EXPECT_EQ(canvas.painted().firstDifference(area), "");
+        // The outline is the boundary of the whole ellipse; at the canvas edges
+        // the ellipse goes on beyond, so compare with a wider mask.
+        Mask wide(84, 68, -10, -10);
+        HRGN r = CreateEllipticRgnIndirect(&box);
+        wide = regionMask(r, 84, 68, -10, -10);
+        DeleteObject(r);
+        Mask edge(64, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                edge.at(x, y) = wide.get(x, y) && !(wide.get(x - 1, y) && wide.get(x + 1, y) &&
+                                                    wide.get(x, y - 1) && wide.get(x, y + 1));
+        EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(edge), "");
+
+        draw(nullptr, [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, smaller)), "");
+        EXPECT_EQ(canvas.ofColor(kBlack).count(), 0);
+    }
+}
+
+// A wide pen is centred on the outline: the ellipse of the box grown by
+// width/2, the interior that grown box shrunk by the width. PS_INSIDEFRAME
+// keeps the whole figure inside the box.
+TEST_F(Shapes, WideAndInsideFramePens) {
+    const RECT box{12, 8, 52, 40};
+    for (int width : {2, 3, 6, 7}) {
+        const int g = width / 2;
+        draw(CreatePen(PS_SOLID, width, kBlack),
+             [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        RECT grown{box.left - g, box.top - g, box.right + g, box.bottom + g};
+        RECT inner{grown.left + width, grown.top + width, grown.right - width,
+                   grown.bottom - width};
+        EXPECT_EQ(canvas.painted().firstDifference(ellipseMask(64, 48, grown)), "") << width;
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, inner)), "") << width;
+
+        RECT inset{box.left + width, box.top + width, box.right - width, box.bottom - width};
+        auto checkInside = [&](const char *shape, Mask area) {
+            EXPECT_EQ(canvas.painted().firstDifference(area), "") << shape << " " << width;
+            EXPECT_EQ(canvas.painted().countOutside(rectMask(64, 48, box)), 0) << shape;
+        };
+        draw(CreatePen(PS_INSIDEFRAME, width, kBlack),
+             [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        checkInside("ellipse", ellipseMask(64, 48, box));
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, inset)), "");
+        draw(CreatePen(PS_INSIDEFRAME, width, kBlack),
+             [&](HDC dc) { RoundRect(dc, box.left, box.top, box.right, box.bottom, 16, 12); });
+        checkInside("round rect", canvas.painted());
+        draw(CreatePen(PS_INSIDEFRAME, width, kBlack), [&](HDC dc) {
+            Pie(dc, box.left, box.top, box.right, box.bottom, box.right, box.top, box.left,
+                box.bottom);
+        });
+        checkInside("pie", canvas.painted());
+    }
+}
+
+// RoundRect lies between the rectangle and the ellipse of its box: square
+// corners give the rectangle, corners as large as the box give the ellipse,
+// and any corner gives a convex, mirror-symmetric figure inside the box.
+TEST_F(Shapes, RoundRectBetweenRectangleAndEllipse) {
+    const RECT box{6, 5, 57, 42};
+    struct Corner {
+        int w, h;
+    } corners[] = {{0, 0}, {1, 1}, {8, 8}, {20, 6}, {-20, -6}, {51, 37}, {500, 500}};
+    for (bool pen : {false, true}) {
+        auto drawWith = [&](auto d) {
+            draw(pen ? CreatePen(PS_SOLID, 1, kBlack) : nullptr, d);
+            return canvas.painted();
+        };
+        Mask rect = drawWith([&](HDC dc) { Rectangle(dc, box.left, box.top, box.right, box.bottom); });
+        Mask oval = drawWith([&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        for (const Corner &c : corners) {
+            Mask rr = drawWith([&](HDC dc) {
+                EXPECT_TRUE(RoundRect(dc, box.left, box.top, box.right, box.bottom, c.w, c.h));
+            });
+            if (c.w == 0 || c.w == 1) {
+                EXPECT_EQ(rr.firstDifference(rect), "") << c.w;
+            }
+            if (c.w >= 51) {
+                EXPECT_EQ(rr.firstDifference(oval), "") << c.w;
+            }
+            EXPECT_EQ(oval.countOutside(rr), 0) << "ellipse inside the round rect " << c.w;
+            EXPECT_EQ(rr.countOutside(rect), 0) << c.w;
+            const int right = pen ? box.right : box.right - 1, bottom = pen ? box.bottom : box.bottom - 1;
+            for (int y = box.top; y < bottom; ++y) {
+                int changes = 0;
+                for (int x = box.left - 1; x <= right; ++x)
+                    changes += rr.get(x, y) != rr.get(x + 1, y);
+                EXPECT_EQ(changes, 2) << "row " << y << " corner " << c.w;
+                for (int x = box.left; x < right; ++x)
+                    ASSERT_EQ(rr.get(x, y), rr.get(box.left + right - 1 - x, y));
+            }
+        }
+    }
+}
+
+// Pies sweep counter-clockwise on the screen from the start ray to the end
+// ray. The four quarters of an ellipse partition it with the null pen, and
+// with a pen their outlines and interiors together cover exactly the ellipse.
+TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
+    const RECT box{8, 4, 56, 44};
+    const POINT top{32, 0}, left{0, 24}, bottom{32, 48}, right{64, 24};
+    const POINT quarters[4][2] = {{top, left}, {left, bottom}, {bottom, right}, {right, top}};
+    for (bool withPen : {false, true}) {
+        Mask all(64, 48);
+        long sum = 0;
+        for (const auto &q : quarters) {
+            draw(withPen ? CreatePen(PS_SOLID, 1, kBlack) : nullptr, [&](HDC dc) {
+                EXPECT_TRUE(Pie(dc, box.left, box.top, box.right, box.bottom, q[0].x, q[0].y,
+                                q[1].x, q[1].y));
+            });
+            Mask m = canvas.painted();
+            sum += m.count();
+            for (size_t i = 0; i < m.on.size(); ++i)
+                all.on[i] = all.on[i] || m.on[i];
+        }
+        RECT area = withPen ? box : RECT{box.left, box.top, box.right - 1, box.bottom - 1};
+        EXPECT_EQ(all.firstDifference(ellipseMask(64, 48, area)), "") << withPen;
+        if (!withPen) {
+            EXPECT_EQ(sum, all.count()) << "quarters overlap";
+        }
+    }
+    // The first quarter (top to left) lies in the top-left quarter of the box.
+    draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) {
+        Pie(dc, box.left, box.top, box.right, box.bottom, top.x, top.y, left.x, left.y);
+    });
+    Mask m = canvas.painted();
+    EXPECT_GT(m.count(), 300);
+    EXPECT_EQ(m.countOutside(rectMask(64, 48, RECT{box.left, box.top, 33, 25})), 0);
+    EXPECT_TRUE(canvas.color(31, 23) == kBlack) << "the radii meet at the centre";
+    // Start and end on one ray: the whole ellipse.
+    draw(nullptr, [&](HDC dc) { Pie(dc, box.left, box.top, box.right, box.bottom, 60, 20, 61, 20); });
+    RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
+    EXPECT_EQ(canvas.painted().firstDifference(ellipseMask(64, 48, smaller)), "");
+}
+
+// Triangles of a jittered grid drawn one by one with Polygon paint every
+// pixel of the rectangle exactly once, in both fill modes.
+TEST_F(Shapes, PolygonMeshPaintsEachPixelOnce) {
+    const int cols = 4, rows = 3, cw = 15, ch = 14, w = cols * cw, h = rows * ch;
+    for (int seed = 0; seed < 4; ++seed) {
+        std::mt19937 rng{unsigned(seed)};
+        std::vector<POINT> grid;
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i <= cols; ++i) {
+                int jx = (i == 0 || i == cols) ? 0 : int(rng() % 11) - 5;
+                int jy = (j == 0 || j == rows) ? 0 : int(rng() % 11) - 5;
+                grid.push_back(POINT{i * cw + jx, j * ch + jy});
+            }
+        auto at = [&](int i, int j) { return grid[size_t(j * (cols + 1) + i)]; };
+        for (int mode : {ALTERNATE, WINDING}) {
+            std::vector<int> count(size_t(64 * 48), 0);
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < cols; ++i) {
+                    POINT t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
+                    POINT t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+                    for (POINT *tri : {t1, t2}) {
+                        draw(nullptr, [&](HDC dc) {
+                            SetPolyFillMode(dc, mode);
+                            EXPECT_TRUE(Polygon(dc, tri, 3));
+                        });
+                        Mask m = canvas.painted();
+                        for (size_t k = 0; k < m.on.size(); ++k)
+                            count[k] += m.on[k];
+                    }
+                }
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    ASSERT_EQ(count[size_t(y * 64 + x)], (x < w && y < h) ? 1 : 0)
+                        << "(" << x << ", " << y << ") seed " << seed;
+        }
+    }
+}
+
+// A polygon's outline is the closed polyline of its points (so it reaches
+// the right and bottom points), its fill the polygon region inside it.
+TEST_F(Shapes, PolygonOutlineIsClosedPolyline) {
+    const POINT pts[] = {{5, 5}, {50, 9}, {40, 40}, {20, 30}, {8, 44}};
+    draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) { EXPECT_TRUE(Polygon(dc, pts, 5)); });
+    Mask outline = canvas.ofColor(kBlack), fill = canvas.ofColor(kRed);
+    POINT closed[6];
+    std::copy(pts, pts + 5, closed);
+    closed[5] = pts[0];
+    draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) { EXPECT_TRUE(Polyline(dc, closed, 6)); });
+    EXPECT_EQ(outline.firstDifference(canvas.ofColor(kBlack)), "");
+    HRGN r = CreatePolygonRgn(pts, 5, ALTERNATE);
+    Mask region = regionMask(r, 64, 48);
+    DeleteObject(r);
+    EXPECT_EQ(fill.firstDifference(minus(region, outline)), "");
+    EXPECT_TRUE(outline.get(50, 9) && outline.get(8, 44));
+}
+
+// Interiors go through the brush machinery: an ellipse with a hatched brush
+// and the null pen paints exactly what FillRgn paints in the same region.
+TEST_F(Shapes, InteriorUsesTheDcBrush) {
+    const RECT box{3, 2, 60, 45};
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        for (int hatch : {HS_CROSS, HS_BDIAGONAL}) {
+            HBRUSH brush = CreateHatchBrush(hatch, RGB(0, 0, 255));
+            canvas.clear(kWhite);
+            SetBkMode(canvas.dc(), mode);
+            SetBkColor(canvas.dc(), RGB(0, 255, 0));
+            {
+                Selected p(canvas.dc(), stock(NULL_PEN), false);
+                Selected b(canvas.dc(), brush, false);
+                Ellipse(canvas.dc(), box.left, box.top, box.right, box.bottom);
+            }
+            std::vector<COLORREF> shape;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    shape.push_back(canvas.color(x, y));
+            canvas.clear(kWhite);
+            HRGN r = CreateEllipticRgn(box.left, box.top, box.right - 1, box.bottom - 1);
+            FillRgn(canvas.dc(), r, brush);
+            DeleteObject(r);
+            size_t differ = 0, blue = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    differ += shape[size_t(y * 64 + x)] != canvas.color(x, y);
+                    blue += canvas.color(x, y) == RGB(0, 0, 255);
+                }
+            EXPECT_EQ(differ, 0u) << hatch << " mode " << mode;
+            EXPECT_GT(blue, 100u);
+            DeleteObject(brush);
+        }
+    }
+    SetBkMode(canvas.dc(), OPAQUE);
+}
+
+// Drawing through a complex clip region touches no pixel outside it, and
+// GetClipBox reports the region's box and type.
+TEST_F(Shapes, ClippedDrawingStaysInsideTheClip) {
+    HRGN clip = CreateEllipticRgn(4, 4, 40, 40);
+    HRGN rect = CreateRectRgn(30, 10, 60, 30);
+    CombineRgn(clip, clip, rect, RGN_XOR);
+    Mask allowed = regionMask(clip, 64, 48);
+    ASSERT_EQ(SelectClipRgn(canvas.dc(), clip), COMPLEXREGION);
+    RECT box, expected{4, 4, 60, 40};
+    EXPECT_EQ(GetClipBox(canvas.dc(), &box), COMPLEXREGION);
+    EXPECT_TRUE(EqualRect(&box, &expected));
+    struct Op {
+        const char *name;
+        void (*run)(HDC);
+    } ops[] = {
+        {"PatBlt", [](HDC dc) { PatBlt(dc, 0, 0, 64, 48, BLACKNESS); }},
+        {"Rectangle", [](HDC dc) { Rectangle(dc, -5, -5, 70, 70); }},
+        {"Ellipse wide pen", [](HDC dc) {
+             HPEN pen = CreatePen(PS_SOLID, 9, RGB(0, 0, 0));
+             HGDIOBJ old = SelectObject(dc, pen);
+             Ellipse(dc, 0, 0, 64, 48);
+             SelectObject(dc, old);
+             DeleteObject(pen);
+         }},
+        {"lines", [](HDC dc) {
+             for (int i = 0; i < 64; i += 3) {
+                 MoveToEx(dc, i, -10, nullptr);
+                 LineTo(dc, 63 - i, 60);
+             }
+         }},
+        {"Polygon", [](HDC dc) {
+             const POINT p[] = {{-10, -10}, {80, 0}, {0, 80}};
+             Polygon(dc, p, 3);
+         }},
+        {"FillRgn", [](HDC dc) {
+             HRGN all = CreateRectRgn(-100, -100, 100, 100);
+             FillRgn(dc, all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+             DeleteObject(all);
+         }},
+    };
+    for (const Op &op : ops) {
+        canvas.clear(kWhite);
+        {
+            Selected b(canvas.dc(), stock(BLACK_BRUSH), false);
+            op.run(canvas.dc());
+        }
+        Mask painted = canvas.painted();
+        EXPECT_EQ(painted.countOutside(allowed), 0) << op.name;
+        EXPECT_GT(painted.count(), 0) << op.name;
+    }
+    canvas.clear(kWhite);
+    PatBlt(canvas.dc(), 0, 0, 64, 48, BLACKNESS);
+    EXPECT_EQ(canvas.painted().firstDifference(allowed), "");
+    SetRectRgn(rect, 5, 6, 7, 9);
+    EXPECT_EQ(SelectClipRgn(canvas.dc(), rect), SIMPLEREGION);
+    EXPECT_EQ(GetClipBox(canvas.dc(), &box), SIMPLEREGION);
+    SetRectRgn(rect, 0, 0, 0, 0);
+    EXPECT_EQ(SelectClipRgn(canvas.dc(), rect), NULLREGION);
+    EXPECT_EQ(GetClipBox(canvas.dc(), &box), NULLREGION);
+    SelectClipRgn(canvas.dc(), nullptr);
+    DeleteObject(clip);
+    DeleteObject(rect);
+}
+
+// One paint notification per drawing call that painted; none when nothing
+// is visible.
+TEST_F(Shapes, NotifiesOncePerPaintingCall) {
+    static int notified;
+    sg_set_paint_observer([](HDC, void *) { ++notified; }, nullptr);
+    HRGN region = CreateEllipticRgn(2, 2, 30, 30);
+    const POINT tri[] = {{1, 1}, {30, 2}, {5, 40}};
+    const POINT line[] = {{0, 0}, {20, 30}, {40, 2}};
+    struct Op {
+        const char *name;
+        std::function<BOOL(HDC)> run;
+    } ops[] = {
+        {"Rectangle", [](HDC dc) { return Rectangle(dc, 1, 1, 30, 30); }},
+        {"Ellipse", [](HDC dc) { return Ellipse(dc, 1, 1, 30, 30); }},
+        {"RoundRect", [](HDC dc) { return RoundRect(dc, 1, 1, 30, 30, 9, 9); }},
+        {"Pie", [](HDC dc) { return Pie(dc, 1, 1, 30, 30, 30, 0, 0, 30); }},
+        {"Polygon", [&](HDC dc) { return Polygon(dc, tri, 3); }},
+        {"Polyline", [&](HDC dc) { return Polyline(dc, line, 3); }},
+        {"LineTo", [](HDC dc) { return MoveToEx(dc, 0, 0, nullptr) && LineTo(dc, 30, 20); }},
+        {"FillRgn", [&](HDC dc) { return FillRgn(dc, region, static_cast<HBRUSH>(stock(BLACK_BRUSH))); }},
+        {"PaintRgn", [&](HDC dc) { return PaintRgn(dc, region); }},
+        {"FrameRgn", [&](HDC dc) { return FrameRgn(dc, region, static_cast<HBRUSH>(stock(BLACK_BRUSH)), 2, 2); }},
+    };
+    Selected b(canvas.dc(), stock(GRAY_BRUSH), false);
+    for (const Op &op : ops) {
+        notified = 0;
+        EXPECT_TRUE(op.run(canvas.dc())) << op.name;
+        EXPECT_EQ(notified, 1) << op.name;
+        HRGN away = CreateRectRgn(50, 40, 52, 42);
+        SelectClipRgn(canvas.dc(), away);
+        notified = 0;
+        EXPECT_TRUE(op.run(canvas.dc())) << op.name;
+        EXPECT_EQ(notified, 0) << op.name << " painted nothing";
+        SelectClipRgn(canvas.dc(), nullptr);
+        DeleteObject(away);
+    }
+    sg_set_paint_observer(nullptr, nullptr);
+    DeleteObject(region);
+}
+
+} // namespace
