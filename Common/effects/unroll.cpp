@@ -75,6 +75,46 @@ void foldLine(const EffectContext &c, const UnrollRegion &r, int64_t half, int64
         blitPiece(c, r.left, to, r.width, 1, r.left, from);
 }
 
+// The part of the destination the DC can paint, as offsets from the
+// rectangle's corner: fold lines outside it would change no pixel.
+struct Visible {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Visible visibleArea(const EffectContext &c) {
+    RECT box{};
+    Visible v;
+    if (GetClipBox(c.DestDC, &box) == ERROR)
+        return v; // nothing can be painted
+    v.x0 = int64_t(box.left) - c.X;
+    v.x1 = int64_t(box.right) - c.X;
+    v.y0 = int64_t(box.top) - c.Y;
+    v.y1 = int64_t(box.bottom) - c.Y;
+    return v;
+}
+
+// The fold lines k in [0, half) whose destination line is visible: the
+// destination line moves by one per k, so they form one interval [k0, k1).
+// Skipping the others changes no pixel and bounds a step's cost by the
+// visible size, whatever band width a caller passes.
+void visibleFold(const UnrollRegion &r, int64_t half, const Visible &v, int64_t &k0, int64_t &k1) {
+    const int64_t m = r.flat + half;
+    const int64_t lo = r.columns() ? v.x0 : v.y0, hi = r.columns() ? v.x1 : v.y1;
+    // Line m - 1 - k at offset base + m - 1 - k (forward) or base + E - m + k.
+    const bool forward =
+        r.direction == Direction::LeftToRight || r.direction == Direction::TopToBottom;
+    const int64_t base = r.columns() ? r.left : r.top;
+    if (forward) {
+        k0 = base + m - hi;     // base + m - 1 - k < hi
+        k1 = base + m - lo;     // base + m - 1 - k >= lo
+    } else {
+        const int64_t first = base + r.extent() - m; // offset of line m - 1 at k = 0
+        k0 = lo - first;
+        k1 = hi - first;
+    }
+    k0 = k0 < 0 ? 0 : k0;
+    k1 = k1 > half ? half : k1;
+}
+
 // The flat block: lines p to p + s - 1, the same place in source and
 // destination.
 void flatBlock(const EffectContext &c, const UnrollRegion &r, int64_t s) {
@@ -134,13 +174,22 @@ int32_t effectUnroll(EffectContext &c) {
     if (total == 0)
         return EFX_OK;
     const int64_t fold = foldWidth(c);
+    const Visible visible = visibleArea(c);
     ProgressStepper progress;
     int32_t r = progressStart(progress, total);
     while (r == EFX_OK && !halves[0].finished()) {
         const int64_t half = foldHalf(halves[0], fold);
-        for (int64_t k = 0; k < half; ++k)
+        // For each k the first half's line, then the second's; the lines are
+        // disjoint, so each half's visible interval may be taken alone.
+        int64_t k0[2] = {0, 0}, k1[2] = {0, 0};
+        for (int i = 0; i < count; ++i)
+            visibleFold(halves[i], half, visible, k0[i], k1[i]);
+        const int64_t from = count == 2 && k0[1] < k0[0] ? k0[1] : k0[0];
+        const int64_t to = count == 2 && k1[1] > k1[0] ? k1[1] : k1[0];
+        for (int64_t k = from; k < to; ++k)
             for (int i = 0; i < count; ++i)
-                foldLine(c, halves[i], half, k);
+                if (k >= k0[i] && k < k1[i])
+                    foldLine(c, halves[i], half, k);
         busyWait(c.Delay);
         const int64_t s = flatSize(halves[0], g);
         for (int i = 0; i < count; ++i) {
@@ -170,6 +219,7 @@ int32_t effectQuadrantUnroll(EffectContext &c, int32_t d0, int32_t d1, int32_t d
         return EFX_OK;
     // The fold width comes from the whole rectangle, not the quadrant.
     const int64_t fold = foldWidth(c);
+    const Visible visible = visibleArea(c);
     ProgressStepper progress;
     int32_t r = progressStart(progress, total > UINT32_MAX ? UINT32_MAX : uint32_t(total));
     if (r != EFX_OK)
@@ -178,7 +228,9 @@ int32_t effectQuadrantUnroll(EffectContext &c, int32_t d0, int32_t d1, int32_t d
                              [&](int i) {
                                  UnrollRegion &u = q[i];
                                  const int64_t half = foldHalf(u, fold);
-                                 for (int64_t k = 0; k < half; ++k)
+                                 int64_t k0 = 0, k1 = 0;
+                                 visibleFold(u, half, visible, k0, k1);
+                                 for (int64_t k = k0; k < k1; ++k)
                                      foldLine(c, u, half, k);
                                  busyWait(c.Delay);
                                  const int32_t reported = progressStep(progress);

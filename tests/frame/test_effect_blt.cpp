@@ -152,13 +152,14 @@ TEST_F(EffectBlt, PassesCopyTheirShareOfPixels) {
     Surface &dest = surface(19, 13);
     Surface &src = surface(19, 13);
     src.fillCoded(2);
+    for (UINT code : {1000u, 2000u, 2004u, 6004u, 7001u, 8002u})
     for (UINT passes : {2u, 3u, 100u}) {
-        SCOPED_TRACE(passes);
+        SCOPED_TRACE(testing::Message() << "code " << code << ", " << passes << " passes");
         dest.fill(kOld);
         std::vector<int> copies(size_t(19 * 13), 0);
         for (UINT pass = 1; pass <= passes; ++pass) {
             const auto before = dest.pixels();
-            BltArgs a = BltArgs::whole(dest, src, 1000, 4);
+            BltArgs a = BltArgs::whole(dest, src, code, 4);
             a.passIndex = pass;
             a.passCount = passes;
             ASSERT_EQ(a.run(), 1);

@@ -28,7 +28,7 @@ TEST_F(Hostile, LimitsGiveAStatusAndNoCrash) {
                     for (UINT g : grains) {
                         BltArgs a = BltArgs::whole(dest, src, code, g);
                         a.width = w, a.height = h;
-                        a.x = off, a.y = -off / 2, a.sx = off / 3, a.sy = off;
+                        a.x = off, a.y = -(off / 2), a.sx = off / 3, a.sy = off;
                         const int status = a.run();
                         const bool bad = w < 0 || h < 0 || g == 0 || g > 2147483647u;
                         ASSERT_EQ(status, bad ? EFX_ERR_BAD_ARGUMENT : EFX_OK)

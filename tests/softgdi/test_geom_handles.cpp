@@ -99,7 +99,8 @@ TEST_F(BadInput, HandlesAreValidated) {
             {"SelectPalette pal", [&] { return intptr_t(SelectPalette(canvas.dc(), h.pal, FALSE)); },
              0},
             {"RealizePalette", [&] { return intptr_t(RealizePalette(h.dc)); }, intptr_t(GDI_ERROR)},
-            {"UnrealizeObject", [&] { return intptr_t(UnrealizeObject(h.pal == reinterpret_cast<HPALETTE>(brush) ? nullptr : h.pal)); }, FALSE},
+            {"UnrealizeObject",
+             [&] { return intptr_t(UnrealizeObject(reinterpret_cast<HGDIOBJ>(h.module))); }, FALSE},
             {"GetNearestColor", [&] { return intptr_t(GetNearestColor(h.dc, 0)); },
              intptr_t(CLR_INVALID)},
             {"GetNearestPaletteIndex", [&] { return intptr_t(GetNearestPaletteIndex(h.pal, 0)); },
@@ -188,8 +189,8 @@ TEST_F(BadInput, AbsurdArguments) {
     EXPECT_EQ(AlphaBlend(dc, lo, lo, hi, hi, dc, 0, 0, 16, 16, BLENDFUNCTION{0, 0, 128, 0}), TRUE);
     DeleteObject(far);
     DeleteObject(rgn);
-    EXPECT_EQ(CreatePen(PS_SOLID, INT_MIN, 0) != nullptr, true) << "negative widths are one pixel";
-    HPEN neg = CreatePen(PS_SOLID, -7, 0);
+    HPEN neg = CreatePen(PS_SOLID, INT_MIN, 0);
+    ASSERT_NE(neg, nullptr) << "negative widths are one pixel";
     LOGPEN lp{};
     GetObjectW(neg, sizeof lp, &lp);
     EXPECT_EQ(lp.lopnWidth.x, 0);

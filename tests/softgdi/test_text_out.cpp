@@ -322,6 +322,31 @@ TEST_F(TextOutTest, ObserverHearsOncePerCall) {
     sg_set_paint_observer(nullptr, nullptr);
 }
 
+// An observer may draw text itself while a text call notifies it.
+TEST_F(TextOutTest, ObserverMayDrawText) {
+    Canvas first(100, 30), second(100, 30);
+    const Ink expectedFirst = textOutInk(first, 2, 2, u"First"),
+              expectedSecond = textOutInk(second, 5, 5, u"Second");
+    struct Nested {
+        HDC dc;
+        int calls = 0;
+    } nested{second.dc()};
+    sg_set_paint_observer(
+        [](HDC, void *user) {
+            auto *n = static_cast<Nested *>(user);
+            if (n->calls++ == 0)
+                TextOutW(n->dc, 5, 5, u"Second", 6);
+        },
+        &nested);
+    SetTextAlign(first.dc(), TA_UPDATECP);
+    MoveToEx(first.dc(), 2, 2, nullptr);
+    EXPECT_TRUE(TextOutW(first.dc(), 0, 0, u"First", 5));
+    sg_set_paint_observer(nullptr, nullptr);
+    EXPECT_EQ(nested.calls, 2);
+    EXPECT_EQ(first.ink(), expectedFirst);
+    EXPECT_EQ(second.ink(), expectedSecond);
+}
+
 // Calls that would paint or render without bound fail and paint nothing.
 TEST_F(TextOutTest, UnboundedWorkFails) {
     Canvas canvas(64, 64);

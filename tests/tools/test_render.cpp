@@ -235,6 +235,22 @@ TEST(Render, PaintsWithoutAWaitBetweenThemAreOneFrame) {
     EXPECT_EQ(animation.frames[1].pixels, pictures.b);
 }
 
+TEST(Render, DurationsAreExactForLongDelaysToo) {
+    TempDir dir;
+    Pictures pictures(dir, 32, 8);
+    for (const char *delay : {"1", "999", "1001", "10000"}) {
+        const std::string out = dir.file(std::string("delay") + delay + ".webp");
+        const CommandResult run =
+            runEfx({"render", "2000", "--from", pictures.aPath, "--to", pictures.bPath, "--grain",
+                    "16", "--delay", delay, "-o", out});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const Animation animation = decodeWebP(out);
+        ASSERT_EQ(animation.frames.size(), 3u) << delay;
+        for (const Frame &frame : animation.frames)
+            EXPECT_EQ(frame.durationMs, std::stoi(delay)) << delay;
+    }
+}
+
 TEST(Render, HoldShowsTheFirstAndLastPicturesLonger) {
     TempDir dir;
     Pictures pictures(dir, 16, 8);

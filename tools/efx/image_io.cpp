@@ -133,6 +133,11 @@ WebPSink::WebPSink(std::string path, int width, int height)
     }
     options.anim_params.loop_count = 0; // forever
     options.allow_mixed = 0;            // every frame lossless
+    // No key frames beyond the first: a transition's frames differ from the
+    // one before in a small area, and encoding each as a key frame candidate
+    // too would double the work. Players decode the frames in order anyway.
+    options.kmin = 0;
+    options.kmax = 0;
     encoder_ = WebPAnimEncoderNew(width, height, &options);
     if (!encoder_)
         error_ = "cannot start a WebP animation (out of memory?)";

@@ -11,9 +11,11 @@ struct WebPAnimEncoder;
 
 namespace efxcli {
 
-// The largest picture the command reads or makes, per side and in total.
-constexpr int kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t(1) << 26;
+// The largest picture the command reads or makes: per side, what a WebP
+// file can hold; in total, 32 Mi pixels (128 MiB per copy of a picture, of
+// which a render keeps a handful).
+constexpr int kMaxSide = 16383;
+constexpr int64_t kMaxPixels = int64_t(1) << 25;
 
 struct Image {
     int width = 0, height = 0;

@@ -7,18 +7,16 @@
 namespace efxcli {
 namespace {
 
-// The virtual clock runs at 1,000,000 ticks per second and moves on by this
-// much on every read. A busy wait of d ms then reads it d * 100 + 1 times and
-// costs d ms plus one read (10 microseconds): rounded to milliseconds, a
-// frame lasts exactly the delay even when many waits pass between two paints.
-constexpr LONGLONG kTicksPerRead = 10;
+// The virtual clock runs at 1,000,000 ticks per second and moves on by a
+// fixed step on every read. With a step of 10 ticks a busy wait of d ms
+// reads it d * 100 + 1 times and costs d ms plus one read (10 microseconds):
+// rounded to milliseconds, a frame lasts exactly the delay even when many
+// waits pass between two paints. Delays above a second take a step of 100
+// ticks, so that no wait needs more than 100,000 reads.
 constexpr LONGLONG kTicksPerMs = 1000;
 
-// The virtual time now, in ticks since begin(): every read of the clock moves
-// it on by exactly kTicksPerRead and nothing else does (the library never
-// sets the clock), so the count of reads measures it.
-LONGLONG virtualTicks(LONGLONG readsAtStart) {
-    return (sg_clock_reads() - readsAtStart) * kTicksPerRead;
+LONGLONG ticksPerReadFor(uint32_t delayMs) {
+    return delayMs > 1000 ? 100 : 10;
 }
 
 // Equal pictures, whatever the undefined top byte of their pixels holds.
@@ -39,12 +37,21 @@ int roundToMs(LONGLONG ticks) {
 
 } // namespace
 
-PaintRecorder::PaintRecorder(Surface &destination, FrameSink &sink, const StepPlan *plan)
-    : destination_(destination), sink_(&sink), plan_(plan) {}
+PaintRecorder::PaintRecorder(Surface &destination, uint32_t delayMs, FrameSink &sink,
+                             const StepPlan *plan)
+    : destination_(destination), sink_(&sink), plan_(plan),
+      ticksPerRead_(ticksPerReadFor(delayMs)) {}
 
-PaintRecorder::PaintRecorder(Surface &destination, StepPlan &plan)
-    : destination_(destination), learned_(&plan) {
+PaintRecorder::PaintRecorder(Surface &destination, uint32_t delayMs, StepPlan &plan)
+    : destination_(destination), learned_(&plan), ticksPerRead_(ticksPerReadFor(delayMs)) {
     plan.clear();
+}
+
+// The virtual time now, in ticks since begin(): every read of the clock moves
+// it on by exactly one step and nothing else does (the library never sets
+// the clock), so the count of reads measures it.
+LONGLONG PaintRecorder::virtualTicks() const {
+    return (sg_clock_reads() - readsAtStart_) * ticksPerRead_;
 }
 
 PaintRecorder::~PaintRecorder() {
@@ -86,7 +93,7 @@ bool PaintRecorder::begin(int holdMs) {
         if (!commit(settled_, holdMs))
             return false;
     }
-    sg_clock_virtual(TRUE, kTicksPerRead);
+    sg_clock_virtual(TRUE, ticksPerRead_);
     readsAtStart_ = sg_clock_reads();
     paintTime_ = 0;
     paints_ = settledPaints_ = 0;
@@ -106,7 +113,7 @@ void PaintRecorder::observe(HDC dc, void *self) {
 void PaintRecorder::onPaint() {
     if (failed_)
         return;
-    const LONGLONG now = virtualTicks(readsAtStart_);
+    const LONGLONG now = virtualTicks();
     // Less than half a millisecond of virtual time is no wait (a stray clock
     // read): the paint belongs to the same step.
     if (pending_ && now - paintTime_ >= kTicksPerMs / 2) {
@@ -135,7 +142,7 @@ void PaintRecorder::onPaint() {
 bool PaintRecorder::end(int holdMs) {
     if (!watching_)
         return false;
-    const LONGLONG now = virtualTicks(readsAtStart_);
+    const LONGLONG now = virtualTicks();
     sg_set_paint_observer(nullptr, nullptr);
     sg_clock_virtual(FALSE, 0);
     watching_ = false;

@@ -34,10 +34,12 @@ using StepPlan = std::vector<uint64_t>;
 class PaintRecorder {
   public:
     // Records into `sink`, copying the destination after every paint, or
-    // only after the paints of `plan` when it is given.
-    PaintRecorder(Surface &destination, FrameSink &sink, const StepPlan *plan = nullptr);
+    // only after the paints of `plan` when it is given. `delayMs` is the
+    // transition's delay, which sets the pace of the virtual clock.
+    PaintRecorder(Surface &destination, uint32_t delayMs, FrameSink &sink,
+                  const StepPlan *plan = nullptr);
     // A rehearsal: makes no frames, only fills `plan`.
-    PaintRecorder(Surface &destination, StepPlan &plan);
+    PaintRecorder(Surface &destination, uint32_t delayMs, StepPlan &plan);
     // Removes the observer and switches the virtual clock off again.
     ~PaintRecorder();
     PaintRecorder(const PaintRecorder &) = delete;
@@ -58,6 +60,7 @@ class PaintRecorder {
   private:
     static void observe(HDC dc, void *self);
     void onPaint();
+    LONGLONG virtualTicks() const;
     bool commit(const std::vector<uint32_t> &pixels, int durationMs);
     // Hands the frame held back in shown_ to the sink.
     bool flush();
@@ -70,6 +73,7 @@ class PaintRecorder {
     uint64_t paints_ = 0;           // paints on the destination so far
     uint64_t settledPaints_ = 0;    // the paint after which settled_ was copied
     std::vector<uint32_t> settled_; // the destination after that paint
+    LONGLONG ticksPerRead_;         // the virtual clock's step per read
     LONGLONG readsAtStart_ = 0;     // clock reads before the transition
     LONGLONG paintTime_ = 0;        // virtual time of the latest paint
     bool pending_ = false;          // a state since the last frame not yet emitted

@@ -95,7 +95,7 @@ RenderResult renderTransition(const RenderOptions &options, FrameSink &sink,
         destination.copyPixels(first);
         state.span = 30;
         {
-            PaintRecorder rehearsal(destination, plan);
+            PaintRecorder rehearsal(destination, options.delayMs, plan);
             rehearsal.begin(hold);
             result.status = paintPasses();
             rehearsal.end(hold);
@@ -107,7 +107,7 @@ RenderResult renderTransition(const RenderOptions &options, FrameSink &sink,
         state.span = 70;
     }
 
-    PaintRecorder recorder(destination, sink, rehearse ? &plan : nullptr);
+    PaintRecorder recorder(destination, options.delayMs, sink, rehearse ? &plan : nullptr);
     state.recorder = &recorder;
     if (!recorder.begin(hold)) {
         result.error = sink.error();

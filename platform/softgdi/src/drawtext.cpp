@@ -115,22 +115,24 @@ void wrapParagraph(const std::u16string &s, Range para, int64_t width, LinePen &
     }
 }
 
-// Lays out one line: glyph positions, tab stops and prefix underlines.
-int64_t layoutLine(const PreparedText &text, Range range, LinePen &pen, TextLine &line) {
+// Lays out one line: glyph positions, tab stops and prefix underlines; or,
+// without a line to fill, only measures it.
+int64_t layoutLine(const PreparedText &text, Range range, LinePen &pen, TextLine *line) {
     int64_t at = 0;
     for (size_t i = range.begin; i < range.end;) {
         size_t units;
         char32_t c = decodeUtf16(text.units.data(), range.end, i, &units);
         const Glyph *glyph;
         int64_t next = pen.advance(c, at, &glyph);
-        if (glyph)
-            line.glyphs.push_back(PlacedGlyph{glyph, at});
-        if (text.anyUnderlined && text.underlined[i])
-            line.underlines.push_back(PenSpan{at, next});
+        if (line && glyph)
+            line->glyphs.push_back(PlacedGlyph{glyph, at});
+        if (line && text.anyUnderlined && text.underlined[i])
+            line->underlines.push_back(PenSpan{at, next});
         at = next;
         i += units;
     }
-    line.width = at;
+    if (line)
+        line->width = at;
     return at;
 }
 
@@ -199,10 +201,9 @@ SG_API int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT 
             lines.push_back(para);
     }
 
-    std::vector<TextLine> laid(lines.size());
     int64_t widest = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        widest = std::max(widest, layoutLine(prepared, lines[i], pen, laid[i]));
+    for (const Range &line : lines)
+        widest = std::max(widest, layoutLine(prepared, line, pen, nullptr));
     if (shaper.failed())
         return 0;
     const int64_t height = int64_t(lines.size()) * lineHeight;
@@ -228,22 +229,27 @@ SG_API int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT 
         style.cells = dc->st.bkMode == OPAQUE;
         style.underline = font->logfont.lfUnderline != 0;
         style.strikeOut = font->logfont.lfStrikeOut != 0;
-        for (size_t i = 0; i < laid.size(); ++i) {
+        TextLine laid;
+        for (size_t i = 0; i < lines.size() && !canvas.overBudget(); ++i) {
+            laid.glyphs.clear();
+            laid.underlines.clear();
+            layoutLine(prepared, lines[i], pen, &laid);
             int64_t left = rect->left;
             if (format & DT_CENTER)
-                left = (int64_t(rect->left) + rect->right - laid[i].width) / 2;
+                left = (int64_t(rect->left) + rect->right - laid.width) / 2;
             else if (format & DT_RIGHT)
-                left = int64_t(rect->right) - laid[i].width;
+                left = int64_t(rect->right) - laid.width;
             DevicePoint origin =
                 lineOrigin(*face, left, top + int64_t(i) * lineHeight, TA_LEFT | TA_TOP, 0);
-            canvas.addLine(*face, laid[i], origin, style);
+            canvas.addLine(*face, laid, origin, style);
         }
-        if (!canvas.paint(dc->st.textColor, dc->st.bkColor))
+        if (canvas.overBudget() || shaper.failed())
             return 0;
+        canvas.paint(dc->st.textColor, dc->st.bkColor); // last: it notifies the observer
     }
     // With DT_VCENTER or DT_BOTTOM the result is the offset from the top of
     // the rectangle to the bottom of the text.
     if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
-        return clampInt(top - rect->top + height);
+        return clampInt(top - clip.top + height);
     return clampInt(height);
 }

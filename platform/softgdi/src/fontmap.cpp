@@ -1,11 +1,11 @@
 // LOGFONTW to installed face: fontconfig finds the nearest face for the face
 // name, weight and italic flag, and realised faces are shared between fonts.
 //
-// A face name is honoured when fontconfig matches it or one of the names the
-// configuration binds to it (Arial -> Liberation Sans); anything it can only
-// answer with its generic default falls back to DejaVu Sans (DejaVu Sans
-// Mono for fonts that ask for fixed pitch), so that every caller can count
-// on one known face.
+// A face name is honoured when fontconfig matches it or one of the faces the
+// configuration binds to it as equivalents (Arial -> Liberation Sans);
+// anything it can only answer with a general fallback falls back to DejaVu
+// Sans (DejaVu Sans Mono for fonts that ask for fixed pitch), so that every
+// caller can count on one known face.
 #include "fontface.h"
 
 #include <fontconfig/fontconfig.h>
@@ -111,8 +111,8 @@ bool isGenericFamily(const char *name) {
 }
 
 // Asks fontconfig for `family` with a weight and slant. With `strict`, a
-// match is accepted only when it is the family itself or a name the
-// configuration puts before its generic fallbacks.
+// match is accepted only when it is the family itself or a face the
+// configuration names as its equivalent.
 std::optional<MappedFile> matchFamily(const std::string &family, int weight, bool italic,
                                       bool strict) {
     FcPattern *pattern = FcPatternCreate();
@@ -132,24 +132,22 @@ std::optional<MappedFile> matchFamily(const std::string &family, int weight, boo
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     if (match && result == FcResultMatch) {
         bool accepted = !strict || isGenericFamily(family.c_str());
-        if (!accepted) {
-            // Position of the matched family in the substituted list, against
-            // the position of the first generic name.
-            for (int i = 0;; ++i) {
-                FcChar8 *listed = nullptr;
-                if (FcPatternGetString(pattern, FC_FAMILY, i, &listed) != FcResultMatch)
+        // The configuration binds equivalents (metric-compatible faces)
+        // strongly to a name and its general fallbacks weakly: only a match
+        // among the strong ones honours the name.
+        for (int i = 0; !accepted; ++i) {
+            FcValue listed;
+            FcValueBinding binding;
+            if (FcPatternGetWithBinding(pattern, FC_FAMILY, i, &listed, &binding) != FcResultMatch)
+                break;
+            if (listed.type != FcTypeString || binding != FcValueBindingStrong)
+                continue;
+            for (int j = 0; !accepted; ++j) {
+                FcChar8 *matched = nullptr;
+                if (FcPatternGetString(match, FC_FAMILY, j, &matched) != FcResultMatch)
                     break;
-                const char *name = reinterpret_cast<const char *>(listed);
-                if (isGenericFamily(name))
-                    break;
-                for (int j = 0; !accepted; ++j) {
-                    FcChar8 *matched = nullptr;
-                    if (FcPatternGetString(match, FC_FAMILY, j, &matched) != FcResultMatch)
-                        break;
-                    accepted = sameName(name, reinterpret_cast<const char *>(matched));
-                }
-                if (accepted)
-                    break;
+                accepted = sameName(reinterpret_cast<const char *>(listed.u.s),
+                                    reinterpret_cast<const char *>(matched));
             }
         }
         FcChar8 *file = nullptr;
@@ -256,21 +254,28 @@ std::shared_ptr<FontFace> faceForFont(Font &font) {
     // to the fixed-pitch member of the family.
     const bool fixedPitch =
         (lf.lfPitchAndFamily & 0x03) == 1 || (lf.lfPitchAndFamily & 0xF0) == 0x30;
-    std::optional<MappedFile> mapped = mapFace(map, utf8FaceName(lf), weight, italic, fixedPitch);
-    if (!mapped)
-        return nullptr;
-    FaceRequest request;
-    request.file = mapped->file;
-    request.index = mapped->index;
-    request.height = lf.lfHeight;
-    request.width = lf.lfWidth < 0 ? -lf.lfWidth : lf.lfWidth;
+    const std::string name = utf8FaceName(lf);
     // In GDI's compatible graphics mode the escapement turns both the
     // baseline and the glyphs; lfOrientation is not used.
-    int angle = lf.lfEscapement % 3600;
-    request.angle = angle < 0 ? angle + 3600 : angle;
-    request.embolden = weight >= FW_SEMIBOLD && !mapped->bold;
-    request.slant = italic && !mapped->italic;
-    font.face = sharedFace(map, request);
+    const int angle = lf.lfEscapement % 3600;
+    // A face fontconfig offers but FreeType cannot use (not scalable, a
+    // broken file) gives way to the fallback.
+    for (const std::string &tryName : {name, std::string()}) {
+        std::optional<MappedFile> mapped = mapFace(map, tryName, weight, italic, fixedPitch);
+        if (!mapped)
+            continue;
+        FaceRequest request;
+        request.file = mapped->file;
+        request.index = mapped->index;
+        request.height = lf.lfHeight;
+        request.width = lf.lfWidth < 0 ? -lf.lfWidth : lf.lfWidth;
+        request.angle = angle < 0 ? angle + 3600 : angle;
+        request.embolden = weight >= FW_SEMIBOLD && !mapped->bold;
+        request.slant = italic && !mapped->italic;
+        font.face = sharedFace(map, request);
+        if (font.face || tryName.empty())
+            break;
+    }
     return font.face;
 }
 

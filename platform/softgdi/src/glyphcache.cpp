@@ -267,15 +267,17 @@ Glyph FontFace::render(unsigned index) {
         // An up-flowing bitmap (negative pitch) stores its bottom row first.
         const unsigned char *line = bm.buffer + ptrdiff_t(bm.pitch >= 0 ? r : rows - 1 - r) * pitch;
         const int32_t dy = r - slot->bitmap_top;
+        // Whole bytes of clear or set bits are skipped at once.
+        auto bit = [line](int x) { return (line[x >> 3] & (0x80 >> (x & 7))) != 0; };
         int c = 0;
         while (c < width) {
-            while (c < width && !(line[c >> 3] & (0x80 >> (c & 7))))
-                ++c;
+            while (c < width && !bit(c))
+                c += (c & 7) == 0 && c + 8 <= width && line[c >> 3] == 0 ? 8 : 1;
             if (c >= width)
                 break;
             int start = c;
-            while (c < width && (line[c >> 3] & (0x80 >> (c & 7))))
-                ++c;
+            while (c < width && bit(c))
+                c += (c & 7) == 0 && c + 8 <= width && line[c >> 3] == 0xFF ? 8 : 1;
             GlyphSpan span{dy, slot->bitmap_left + start, slot->bitmap_left + c};
             out.spans.push_back(span);
             if (first) {

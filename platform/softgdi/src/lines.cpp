@@ -155,7 +155,7 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
 // the band between them.
 void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
                     StrokeAccumulator &acc) {
-    const double off = (pen.width & 1) ? 0.5 : 0.0;
+    const double off = 0.5;
     const double ax = a.x + off, ay = a.y + off, bx = b.x + off, by = b.y + off;
     const double r = double(pen.width) / 2.0;
     const double ux0 = bx - ax, uy0 = by - ay;

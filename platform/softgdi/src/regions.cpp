@@ -203,10 +203,31 @@ PixRegion SpanRegionBuilder::finish() {
 // In doubled coordinates about the centre, with A and H the box's width and
 // height, a pixel centre is X = 2x + 1 - (left + right), Y = 2y + 1 - (top +
 // bottom), and it lies inside the ellipse when X^2 H^2 + Y^2 A^2 <= A^2 H^2,
-// i.e. X^2 H^2 <= A^2 (H^2 - Y^2). A and H are below 2^32 and |X| <= A, so
-// both sides fit in 128 unsigned bits. |Y| = H cannot occur (parity), so a
-// row either misses the ellipse or meets it in a span symmetric about the
-// centre.
+// i.e. X^2 H^2 <= A^2 (H^2 - Y^2). |Y| = H cannot occur (parity), so a row
+// either misses the ellipse or meets it in a span symmetric about the centre.
+// Boxes grown by a wide pen can exceed 32 bits a side, so both products are
+// formed in 256 bits.
+namespace {
+
+struct U256 {
+    u128 hi, lo;
+};
+
+U256 mulWide(u128 a, u128 b) {
+    const uint64_t a0 = uint64_t(a), a1 = uint64_t(a >> 64), b0 = uint64_t(b),
+                   b1 = uint64_t(b >> 64);
+    const u128 p00 = u128(a0) * b0, p01 = u128(a0) * b1, p10 = u128(a1) * b0,
+               p11 = u128(a1) * b1;
+    const u128 mid = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
+    return U256{p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | uint64_t(p00)};
+}
+
+bool lessEqual(const U256 &x, const U256 &y) {
+    return x.hi < y.hi || (x.hi == y.hi && x.lo <= y.lo);
+}
+
+} // namespace
+
 bool ellipseRowSpan(const Box64 &box, int64_t y, int64_t &x0, int64_t &x1) {
     if (box.empty() || y < box.top || y >= box.bottom)
         return false;
@@ -215,11 +236,10 @@ bool ellipseRowSpan(const Box64 &box, int64_t y, int64_t &x0, int64_t &x1) {
     const uint64_t absY = uint64_t(yy < 0 ? -yy : yy);
     if (absY >= h)
         return false;
-    const u128 rhs = u128(a) * a * (u128(h) * h - u128(absY) * absY);
-    const u128 h2 = u128(h) * h;
-    auto fits = [&](uint64_t xx) { return u128(xx) * xx * h2 <= rhs; };
-    long double estimate = (long double)a * std::sqrt((long double)(h2 - u128(absY) * absY)) /
-                           (long double)h;
+    const u128 h2 = u128(h) * h, s = h2 - u128(absY) * absY;
+    const U256 rhs = mulWide(u128(a) * a, s);
+    auto fits = [&](uint64_t xx) { return lessEqual(mulWide(u128(xx) * xx, h2), rhs); };
+    long double estimate = (long double)a * std::sqrt((long double)s) / (long double)h;
     uint64_t xmax = estimate <= 0 ? 0 : estimate >= (long double)a ? a : uint64_t(estimate);
     while (xmax < a && fits(xmax + 1))
         ++xmax;

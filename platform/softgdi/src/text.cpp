@@ -50,7 +50,7 @@ char32_t decodeUtf16(const char16_t *text, size_t n, size_t i, size_t *units) {
 int64_t TextShaper::append(TextLine &line, const char16_t *text, size_t n, const INT *dx,
                            int64_t pen) {
     line.glyphs.reserve(line.glyphs.size() + n);
-    for (size_t i = 0; i < n;) {
+    for (size_t i = 0; i < n && !failed_;) {
         size_t units;
         char32_t c = decodeUtf16(text, n, i, &units);
         const Glyph &g = glyph(c);
@@ -331,11 +331,9 @@ PixRegion TextCanvas::regionOf(std::vector<RowSpan> &spans) {
     return region;
 }
 
-bool TextCanvas::paint(COLORREF text, COLORREF background) {
-    if (overBudget_)
-        return false;
-    if (cullEmpty_)
-        return true;
+void TextCanvas::paint(COLORREF text, COLORREF background) {
+    if (cullEmpty_ || overBudget_)
+        return;
     bool painted = false;
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<RowSpan> &spans = pass == 0 ? scratch_->background : scratch_->text;
@@ -353,7 +351,6 @@ bool TextCanvas::paint(COLORREF text, COLORREF background) {
     }
     if (painted)
         notifyPainted(dc_);
-    return true;
 }
 
 } // namespace sg
@@ -420,26 +417,28 @@ SG_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *
     thread_local TextLine line; // reused: its buffers stay allocated
     line.glyphs.clear();
     line.underlines.clear();
-    line.width = shaper.append(line, text, count, dx, 0);
+    const int64_t width = line.width = shaper.append(line, text, count, dx, 0);
     if (shaper.failed())
         return FALSE;
-    DevicePoint origin = lineOrigin(*face, refX, refY, st.textAlign, line.width);
+    DevicePoint origin = lineOrigin(*face, refX, refY, st.textAlign, width);
     TextCanvas::LineStyle style;
     style.cells = st.bkMode == OPAQUE;
     style.underline = font->logfont.lfUnderline != 0;
     style.strikeOut = font->logfont.lfStrikeOut != 0;
     canvas.addLine(*face, line, origin, style);
-    if (!canvas.paint(st.textColor, st.bkColor))
+    if (canvas.overBudget())
         return FALSE;
     if (updateCp) {
         // Left-aligned text moves the current position past its end,
         // right-aligned text before its start; centred text leaves it.
         int64_t move = (st.textAlign & TA_CENTER) == TA_CENTER  ? 0
-                       : (st.textAlign & TA_CENTER) == TA_RIGHT ? -line.width
-                                                                : line.width;
+                       : (st.textAlign & TA_CENTER) == TA_RIGHT ? -width
+                                                                : width;
         DevicePoint next = alongBaseline(*face, DevicePoint{refX, refY}, move);
         st.position = POINT{clampLong(next.x), clampLong(next.y)};
     }
+    // Last: the observer it notifies may draw, or delete the DC.
+    canvas.paint(st.textColor, st.bkColor);
     return TRUE;
 }
 
@@ -458,7 +457,7 @@ SG_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZ
         return FALSE;
     TextShaper shaper(face);
     int64_t width = 0;
-    for (size_t i = 0, n = size_t(count); i < n;) {
+    for (size_t i = 0, n = size_t(count); i < n && !shaper.failed();) {
         size_t units;
         width += shaper.glyph(decodeUtf16(text, n, i, &units)).advance;
         i += units;

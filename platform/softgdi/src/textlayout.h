@@ -111,9 +111,10 @@ class TextCanvas {
     };
     void addLine(const FontFace &face, const TextLine &line, DevicePoint origin,
                  const LineStyle &style);
-    // False (and nothing painted) when the call asked for more pixel runs
-    // than one call may paint.
-    bool paint(COLORREF text, COLORREF background);
+    // The call asked for more pixel runs than one call may paint: it must
+    // fail, and paint() paints nothing.
+    bool overBudget() const { return overBudget_; }
+    void paint(COLORREF text, COLORREF background);
 
   private:
     // Band [q0, q1) across the baseline (positive down) over [p0, p1) along it.

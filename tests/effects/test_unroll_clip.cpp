@@ -1,0 +1,45 @@
+// Unroll folds skip the lines the destination cannot show: the pictures at
+// every step equal those of a run where the whole rectangle is visible.
+#include "transition_log.h"
+
+using namespace efxtest;
+
+namespace {
+
+class UnrollClip : public EfxTest {};
+
+TEST_F(UnrollClip, PartlyHiddenRectangleGivesTheSamePictures) {
+    // The rectangle is 40 x 30 with its corner at (-13, -7) of a 20 x 16
+    // surface; the reference run paints it at (0, 0) of a 40 x 30 surface.
+    for (UINT code : {7000u, 7001u, 7002u, 7003u, 7004u, 7006u, 7035u, 7200u}) {
+        for (UINT band : {0u, 9u, 1000000u}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " band " << band);
+            Surface full(40, 30), part(20, 16), src(40, 30);
+            src.fillCoded(2);
+            full.fillCoded(1);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 20; ++x)
+                    part.set(x, y, codedPixel(1, x + 13, y + 7));
+            BltArgs a = BltArgs::whole(full, src, code, 3);
+            a.band = band;
+            std::vector<std::vector<Pixel>> reference;
+            {
+                StepRecorder rec(&full);
+                ASSERT_EQ(a.run(), 1);
+                reference = rec.snapshots();
+            }
+            a.dest = part.dc();
+            a.x = -13, a.y = -7;
+            StepRecorder rec(&part);
+            ASSERT_EQ(a.run(), 1);
+            ASSERT_EQ(rec.snapshots().size(), reference.size());
+            for (size_t k = 0; k < reference.size(); ++k)
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)], reference[k][size_t((y + 7) * 40 + x + 13)])
+                            << "report " << k << " pixel " << x << "," << y;
+        }
+    }
+}
+
+} // namespace
