@@ -17,15 +17,22 @@ struct Surface {
     HBITMAP bitmap;
     HGDIOBJ previous;
     Surface(int w, int h, int bpp) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = WORD(bpp);
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = w;
+        info.header.biHeight = -h;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = WORD(bpp);
+        for (int i = 0; i < 256; ++i) // a grey ramp (black and white for 1 bit)
+            info.colors[i] = RGBQUAD{BYTE(bpp == 1 ? i * 255 : i), BYTE(bpp == 1 ? i * 255 : i),
+                                     BYTE(bpp == 1 ? i * 255 : i), 0};
         dc = CreateCompatibleDC(nullptr);
         void *bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO *>(&info), DIB_RGB_COLORS,
+                                  &bits, nullptr, 0);
         previous = SelectObject(dc, bitmap);
     }
     ~Surface() {

@@ -11,6 +11,7 @@ namespace {
 
 class Unroll : public TransitionTest {};
 
+#ifndef _WIN32
 // Fold lines: destination line `to` shows source line `from`, both as
 // offsets in the rectangle; a column `length` high, or a row `length` long.
 Op column(int to, int from, int length) {
@@ -20,7 +21,6 @@ Op row(int to, int from, int length) {
     return paintOp(0, to, length, 1, 0, from);
 }
 
-#ifndef _WIN32
 // Whole runs, or their first steps, event by event: every fold line, the
 // wait, the flat block, the report.
 TEST_F(Unroll, FoldThenWaitThenFlatBlock) {

@@ -1,6 +1,7 @@
 // The frame of every transition: argument checks, the plain copy, passes,
 // composites and their failure paths.
 #include <support/blt.h>
+#include <support/gdi_probe.h>
 #include <support/leak_check.h>
 #include <support/recorder.h>
 
@@ -155,6 +156,13 @@ TEST_F(EffectBlt, PassesCopyTheirShareOfPixels) {
     for (UINT code : {1000u, 2000u, 2004u, 6004u, 7001u, 8002u})
     for (UINT passes : {2u, 3u, 100u}) {
         SCOPED_TRACE(testing::Message() << "code " << code << ", " << passes << " passes");
+#ifdef _WIN32
+        // From 5000 on, pieces are read from other offsets than they are
+        // painted at; where the system GDI then misplaces the pass pattern
+        // (Wine), only the codes below are checked.
+        if (code >= 5000 && !sourceBlitAlignsPattern())
+            continue;
+#endif
         dest.fill(kOld);
         std::vector<int> copies(size_t(19 * 13), 0);
         for (UINT pass = 1; pass <= passes; ++pass) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -97,8 +100,8 @@ class Canvas {
         }
         dc_ = CreateCompatibleDC(nullptr);
         void *bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO *>(info.data()),
-                                   DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO *>(info.data()), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
         bits_ = static_cast<uint8_t *>(bits);
         old_ = SelectObject(dc_, bitmap_);
         stride_ = ((size_t(w) * size_t(bpp) + 31) / 32) * 4;
@@ -234,6 +237,59 @@ class Selected {
     bool owned_;
 };
 
-inline HGDIOBJ stock(int i) { return GetStockObject(i); }
+inline HGDIOBJ stock(int i) {
+    return GetStockObject(i);
+}
+
+using Triangle = std::array<POINT, 3>;
+
+// Triangles that tile the rectangle (0, 0)-(w, h): for an even seed a grid
+// of jittered points split along random diagonals, for an odd seed a fan
+// from an inner hub to points all around the border.
+inline std::vector<Triangle> triangleTiling(int seed, int w, int h) {
+    std::mt19937 rng{unsigned(seed)};
+    std::vector<Triangle> tris;
+    if (seed % 2 == 0) {
+        const int cols = 5, rows = 4;
+        std::vector<POINT> grid;
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i <= cols; ++i) {
+                int jx = (i == 0 || i == cols) ? 0 : int(rng() % 9) - 4;
+                int jy = (j == 0 || j == rows) ? 0 : int(rng() % 9) - 4;
+                grid.push_back(POINT{i * w / cols + jx, j * h / rows + jy});
+            }
+        auto at = [&](int i, int j) { return grid[size_t(j * (cols + 1) + i)]; };
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < cols; ++i) {
+                if (rng() & 1) {
+                    tris.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
+                    tris.push_back({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+                } else {
+                    tris.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                    tris.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+                }
+            }
+        return tris;
+    }
+    const POINT hub{1 + int(rng() % unsigned(w - 2)), 1 + int(rng() % unsigned(h - 2))};
+    std::vector<POINT> border;
+    auto edge = [&](POINT from, POINT to, int count) {
+        border.push_back(from);
+        std::vector<int> steps;
+        for (int k = 0; k < count; ++k)
+            steps.push_back(1 + int(rng() % 97));
+        std::sort(steps.begin(), steps.end());
+        for (int k : steps)
+            border.push_back(
+                POINT{from.x + (to.x - from.x) * k / 98, from.y + (to.y - from.y) * k / 98});
+    };
+    edge({0, 0}, {w, 0}, 4);
+    edge({w, 0}, {w, h}, 3);
+    edge({w, h}, {0, h}, 4);
+    edge({0, h}, {0, 0}, 3);
+    for (size_t i = 0; i < border.size(); ++i)
+        tris.push_back({hub, border[i], border[(i + 1) % border.size()]});
+    return tris;
+}
 
 } // namespace geomtest

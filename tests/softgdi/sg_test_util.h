@@ -86,9 +86,7 @@ class Dib {
     int height() const { return h_; }
     int bpp() const { return bpp_; }
     bool valid() const { return dc_ && bm_ && bits_; }
-    uint8_t *row(int y) const {
-        return bits_ + stride_ * size_t(topDown_ ? y : h_ - 1 - y);
-    }
+    uint8_t *row(int y) const { return bits_ + stride_ * size_t(topDown_ ? y : h_ - 1 - y); }
 
     uint32_t raw(int x, int y) const {
         const uint8_t *r = row(y);

@@ -25,9 +25,13 @@ Info header(int width, int height, int bpp) {
     info.h.biCompression = BI_RGB;
     return info;
 }
-BITMAPINFO *asInfo(Info &i) { return reinterpret_cast<BITMAPINFO *>(&i); }
+BITMAPINFO *asInfo(Info &i) {
+    return reinterpret_cast<BITMAPINFO *>(&i);
+}
 
-COLORREF coded(int x, int y) { return RGB(10 + x, 100 + y, 7); }
+COLORREF coded(int x, int y) {
+    return RGB(10 + x, 100 + y, 7);
+}
 
 TEST_F(Bits, DibRowOrderFollowsTheHeightSignBothWays) {
     // Source layout x requested layout: GetDIBits always writes the rows in
@@ -48,7 +52,8 @@ TEST_F(Bits, DibRowOrderFollowsTheHeightSignBothWays) {
                                             << ", request top-down " << requestTopDown);
             Info info = header(4, requestTopDown ? -3 : 3, 32);
             uint32_t out[12] = {};
-            ASSERT_EQ(GetDIBits(dib.dc(), dib.bitmap(), 0, 3, out, asInfo(info), DIB_RGB_COLORS), 3);
+            ASSERT_EQ(GetDIBits(dib.dc(), dib.bitmap(), 0, 3, out, asInfo(info), DIB_RGB_COLORS),
+                      3);
             for (int line = 0; line < 3; ++line) {
                 int y = requestTopDown ? line : 2 - line;
                 for (int x = 0; x < 4; ++x)
@@ -56,7 +61,8 @@ TEST_F(Bits, DibRowOrderFollowsTheHeightSignBothWays) {
             }
             // Part of the lines: scan line 1 is row 1 top-down, row 1 bottom-up of 3.
             uint32_t one[4] = {};
-            ASSERT_EQ(GetDIBits(dib.dc(), dib.bitmap(), 2, 5, one, asInfo(info), DIB_RGB_COLORS), 1);
+            ASSERT_EQ(GetDIBits(dib.dc(), dib.bitmap(), 2, 5, one, asInfo(info), DIB_RGB_COLORS),
+                      1);
             EXPECT_EQ(one[3], rgbRaw(coded(3, requestTopDown ? 2 : 0)));
         }
     }
@@ -85,7 +91,8 @@ TEST_F(Bits, GetAndSetDibitsConvertBetweenFormats) {
         indexed.setRaw(i % 3, i / 3, uint32_t(40 * i));
     Info info = header(3, -2, 32);
     uint32_t out[6];
-    ASSERT_EQ(GetDIBits(indexed.dc(), indexed.bitmap(), 0, 2, out, asInfo(info), DIB_RGB_COLORS), 2);
+    ASSERT_EQ(GetDIBits(indexed.dc(), indexed.bitmap(), 0, 2, out, asInfo(info), DIB_RGB_COLORS),
+              2);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(out[i], rgbRaw(tableColor(40 * i)));
     // 32 bits read as 1 bit: nearest of black and white, with that table.
@@ -105,13 +112,16 @@ TEST_F(Bits, GetAndSetDibitsConvertBetweenFormats) {
     const uint8_t lines[8] = {0xA0, 0, 0, 0, 0x50, 0, 0, 0}; // line 0: 1010, line 1: 0101
     Dib target(4, 2, 32);
     target.fill(0x123456);
-    EXPECT_EQ(SetDIBits(target.dc(), target.bitmap(), 1, 1, lines + 4, asInfo(redBlue), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(
+        SetDIBits(target.dc(), target.bitmap(), 1, 1, lines + 4, asInfo(redBlue), DIB_RGB_COLORS),
+        1);
     // Scan line 1 of a 2-line bottom-up DIB is the top row.
     const uint32_t red = 0xFF0000, blue = 0x0000FF;
     EXPECT_EQ(target.raw(0, 0), red);
     EXPECT_EQ(target.raw(1, 0), blue);
     EXPECT_EQ(target.raw(0, 1), 0x123456u);
-    EXPECT_EQ(SetDIBits(target.dc(), target.bitmap(), 0, 2, lines, asInfo(redBlue), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(SetDIBits(target.dc(), target.bitmap(), 0, 2, lines, asInfo(redBlue), DIB_RGB_COLORS),
+              2);
     EXPECT_EQ(target.raw(0, 1), blue);
     // 24 bits into an 8-bit bitmap: the nearest entries.
     Dib small(2, 1, 8);
@@ -145,7 +155,8 @@ TEST_F(Bits, BitmapBitsUseWordAlignedRows) {
     SelectObject(dc, old);
     DeleteObject(bm);
     // 3 pixels of 24 bits: 9 bytes padded to 10.
-    const uint8_t rgbRows[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE};
+    const uint8_t rgbRows[20] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0xEE,
+                                 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE};
     bm = CreateBitmap(3, 2, 1, 24, nullptr);
     EXPECT_EQ(SetBitmapBits(bm, sizeof rgbRows, rgbRows), 20);
     uint8_t back[20] = {};
@@ -210,9 +221,15 @@ TEST_F(Bits, AbsurdSizesAndFormatsGiveNoBitmap) {
     const struct {
         int w, h;
         UINT planes, bpp;
-    } bitmaps[] = {{-1, 5, 1, 1},       {5, -1, 1, 32},       {INT_MAX, INT_MAX, 1, 32},
-                   {INT_MAX, 1, 1, 32}, {1 << 20, 1 << 20, 1, 8}, {4, 4, 2, 1},
-                   {4, 4, 1, 2},        {4, 4, 1, 16},        {4, 4, 1, 0},
+    } bitmaps[] = {{-1, 5, 1, 1},
+                   {5, -1, 1, 32},
+                   {INT_MAX, INT_MAX, 1, 32},
+                   {INT_MAX, 1, 1, 32},
+                   {1 << 20, 1 << 20, 1, 8},
+                   {4, 4, 2, 1},
+                   {4, 4, 1, 2},
+                   {4, 4, 1, 16},
+                   {4, 4, 1, 0},
                    {INT_MIN, 4, 1, 1}};
     for (const auto &b : bitmaps)
         EXPECT_EQ(CreateBitmap(b.w, b.h, b.planes, b.bpp, nullptr), nullptr)
@@ -230,9 +247,9 @@ TEST_F(Bits, AbsurdSizesAndFormatsGiveNoBitmap) {
     const struct {
         int w, h, bpp;
         DWORD compression;
-    } dibs[] = {{0, 4, 32, BI_RGB},         {4, 0, 32, BI_RGB},         {-4, 4, 32, BI_RGB},
-                {4, INT_MIN, 32, BI_RGB},   {65536, 65536, 32, BI_RGB}, {INT_MAX, 2, 24, BI_RGB},
-                {4, 4, 16, BI_RGB},         {4, 4, 4, BI_RGB},          {4, 4, 8, 1 /* BI_RLE8 */}};
+    } dibs[] = {{0, 4, 32, BI_RGB},       {4, 0, 32, BI_RGB},         {-4, 4, 32, BI_RGB},
+                {4, INT_MIN, 32, BI_RGB}, {65536, 65536, 32, BI_RGB}, {INT_MAX, 2, 24, BI_RGB},
+                {4, 4, 16, BI_RGB},       {4, 4, 4, BI_RGB},          {4, 4, 8, 1 /* BI_RLE8 */}};
     for (const auto &d : dibs) {
         Info info = header(d.w, d.h, d.bpp);
         info.h.biCompression = d.compression;
@@ -251,7 +268,8 @@ TEST_F(Bits, CreateDibitmapIsCompatibleWithItsDc) {
     Info info = header(2, -1, 32);
     const uint32_t px[2] = {0x00FF0000, 0x000000FF};
     Dib model(1, 1, 32);
-    HBITMAP colour = CreateDIBitmap(model.dc(), &info.h, CBM_INIT, px, asInfo(info), DIB_RGB_COLORS);
+    HBITMAP colour =
+        CreateDIBitmap(model.dc(), &info.h, CBM_INIT, px, asInfo(info), DIB_RGB_COLORS);
     BITMAP bm{};
     ASSERT_EQ(GetObjectW(colour, sizeof bm, &bm), int(sizeof bm));
     EXPECT_EQ(bm.bmBitsPixel, 32);

@@ -13,7 +13,9 @@ namespace {
 class Blit : public CoreTest {};
 
 // Coordinate-coded source pixels (never 0xAAAAAA, the untouched marker).
-uint32_t code(int x, int y) { return 0x010000u | uint32_t(y) << 8 | uint32_t(x); }
+uint32_t code(int x, int y) {
+    return 0x010000u | uint32_t(y) << 8 | uint32_t(x);
+}
 constexpr uint32_t kUntouched = 0xAAAAAA;
 
 void fillCoded(Dib &d) {
@@ -99,15 +101,27 @@ struct EdgeCase {
 };
 
 const EdgeCase kEdges[] = {
-    {0, 0, 16, 12, 0, 0},        {-3, -2, 8, 8, 0, 0},        {12, 10, 8, 8, 0, 0},
-    {2, 2, 8, 8, -4, -3},        {2, 2, 20, 20, 5, 5},        {9, 8, -4, -3, 6, 5},
-    {0, 0, -5, -5, 0, 0},        {3, 3, 1, 1, 9, 8},          {3, 3, 1, 1, 10, 0},
-    {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0},               {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0},
-    {0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN},               {0, 0, INT_MAX, INT_MAX, 0, 0},
-    {5, 5, INT_MIN, INT_MIN, 5, 5},                           {INT_MAX, 0, INT_MIN, 4, INT_MAX, 0},
-    {INT_MAX - 1, 0, 2, 2, 0, 0},                             {0, 0, 4, 4, INT_MAX, INT_MAX},
-    {0, 0, 4, 4, INT_MIN, INT_MIN},                           {-1, -1, INT_MIN, 1, 0, 0},
-    {4, 4, 0, 5, 0, 0},                                       {4, 4, 5, 0, 0, 0},
+    {0, 0, 16, 12, 0, 0},
+    {-3, -2, 8, 8, 0, 0},
+    {12, 10, 8, 8, 0, 0},
+    {2, 2, 8, 8, -4, -3},
+    {2, 2, 20, 20, 5, 5},
+    {9, 8, -4, -3, 6, 5},
+    {0, 0, -5, -5, 0, 0},
+    {3, 3, 1, 1, 9, 8},
+    {3, 3, 1, 1, 10, 0},
+    {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0},
+    {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0},
+    {0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+    {0, 0, INT_MAX, INT_MAX, 0, 0},
+    {5, 5, INT_MIN, INT_MIN, 5, 5},
+    {INT_MAX, 0, INT_MIN, 4, INT_MAX, 0},
+    {INT_MAX - 1, 0, 2, 2, 0, 0},
+    {0, 0, 4, 4, INT_MAX, INT_MAX},
+    {0, 0, 4, 4, INT_MIN, INT_MIN},
+    {-1, -1, INT_MIN, 1, 0, 0},
+    {4, 4, 0, 5, 0, 0},
+    {4, 4, 5, 0, 0, 0},
 };
 
 TEST_F(Blit, EveryBlitIsClippedToBothSurfacesAtEveryEdge) {
@@ -162,8 +176,9 @@ TEST_F(Blit, OverlappingCopiesReadTheSourceAsItWas) {
             for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCINVERT)})
                 for (int dy = -3; dy <= 3; dy += 3)
                     for (int dx = -3; dx <= 3; ++dx) {
-                        SCOPED_TRACE(testing::Message() << bpp << " bpp, move " << dx << "," << dy
-                                                        << (clipped ? ", clipped" : "") << " rop " << rop);
+                        SCOPED_TRACE(testing::Message()
+                                     << bpp << " bpp, move " << dx << "," << dy
+                                     << (clipped ? ", clipped" : "") << " rop " << rop);
                         Dib d(kW, kH, bpp);
                         std::mt19937 rng(uint32_t(bpp * 131 + dx * 7 + dy + (clipped ? 1000 : 0)));
                         d.randomize(rng);
@@ -180,7 +195,8 @@ TEST_F(Blit, OverlappingCopiesReadTheSourceAsItWas) {
                         for (int y = 0; y < kH; ++y)
                             for (int x = 0; x < kW; ++x) {
                                 uint32_t want = before[size_t(y * kW + x)];
-                                const bool inside = x >= 4 + dx && x < 15 + dx && y >= 5 + dy && y < 13 + dy;
+                                const bool inside =
+                                    x >= 4 + dx && x < 15 + dx && y >= 5 + dy && y < 13 + dy;
                                 const bool visible =
                                     !clipped || (x < 9 && y < 9) || (x >= 6 && y >= 6 && y < 12);
                                 if (inside && visible) {
@@ -205,14 +221,16 @@ struct ClipCase {
 TEST_F(Blit, ClipRegionsCombineByEveryModeAndLimitPainting) {
     constexpr int kN = 16;
     const ClipCase cases[] = {
-        {RGN_AND, true, SIMPLEREGION},   {RGN_OR, true, COMPLEXREGION},  {RGN_XOR, true, COMPLEXREGION},
-        {RGN_DIFF, true, COMPLEXREGION}, {RGN_COPY, true, SIMPLEREGION}, {RGN_AND, false, SIMPLEREGION},
-        {RGN_OR, false, SIMPLEREGION},   {RGN_DIFF, false, COMPLEXREGION},
+        {RGN_AND, true, SIMPLEREGION},  {RGN_OR, true, COMPLEXREGION},
+        {RGN_XOR, true, COMPLEXREGION}, {RGN_DIFF, true, COMPLEXREGION},
+        {RGN_COPY, true, SIMPLEREGION}, {RGN_AND, false, SIMPLEREGION},
+        {RGN_OR, false, SIMPLEREGION},  {RGN_DIFF, false, COMPLEXREGION},
     };
     auto inA = [](int x, int y) { return x >= 2 && x < 10 && y >= 2 && y < 10; };
     auto inB = [](int x, int y) { return x >= 6 && x < 14 && y >= 6 && y < 14; };
     for (const ClipCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.withBase ? " over A" : " alone"));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << (c.withBase ? " over A" : " alone"));
         Dib d(kN, kN, 32);
         d.fill(0);
         HRGN a = CreateRectRgn(2, 2, 10, 10), b = CreateRectRgn(6, 6, 14, 14);
@@ -229,11 +247,21 @@ TEST_F(Blit, ClipRegionsCombineByEveryModeAndLimitPainting) {
                 const bool base = c.withBase ? inA(x, y) : true;
                 bool want = false;
                 switch (c.mode) {
-                case RGN_AND: want = base && inB(x, y); break;
-                case RGN_OR: want = base || inB(x, y); break;
-                case RGN_XOR: want = base != inB(x, y); break;
-                case RGN_DIFF: want = base && !inB(x, y); break;
-                case RGN_COPY: want = inB(x, y); break;
+                case RGN_AND:
+                    want = base && inB(x, y);
+                    break;
+                case RGN_OR:
+                    want = base || inB(x, y);
+                    break;
+                case RGN_XOR:
+                    want = base != inB(x, y);
+                    break;
+                case RGN_DIFF:
+                    want = base && !inB(x, y);
+                    break;
+                case RGN_COPY:
+                    want = inB(x, y);
+                    break;
                 }
                 ASSERT_EQ(d.raw(x, y), want ? 0xFFFFFFFFu : 0u) << x << "," << y;
             }
@@ -260,9 +288,12 @@ struct ScrollCase {
 TEST_F(Blit, ScrollDcMovesOnlyPixelsInsideItsRectanglesAndReportsTheRest) {
     constexpr int kW = 12, kH = 10;
     const ScrollCase cases[] = {
-        {3, 0, true, false, {2, 1, 10, 8}, {}},     {-2, 1, true, false, {2, 1, 10, 8}, {}},
-        {0, -3, false, false, {}, {}},              {2, 2, true, true, {1, 1, 11, 9}, {0, 3, 12, 6}},
-        {-4, 0, false, true, {}, {3, 0, 9, 10}},    {20, 0, true, false, {2, 1, 10, 8}, {}},
+        {3, 0, true, false, {2, 1, 10, 8}, {}},
+        {-2, 1, true, false, {2, 1, 10, 8}, {}},
+        {0, -3, false, false, {}, {}},
+        {2, 2, true, true, {1, 1, 11, 9}, {0, 3, 12, 6}},
+        {-4, 0, false, true, {}, {3, 0, 9, 10}},
+        {20, 0, true, false, {2, 1, 10, 8}, {}},
         {INT_MIN, INT_MAX, true, true, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 5, 5}},
         {1, 1, true, false, {5, 5, 3, 3}, {}}, // empty scroll rectangle
     };
@@ -286,7 +317,8 @@ TEST_F(Blit, ScrollDcMovesOnlyPixelsInsideItsRectanglesAndReportsTheRest) {
                 const bool limited = in(scroll, x, y) && (!c.hasClip || in(c.clip, x, y));
                 const int64_t sx = int64_t(x) - c.dx, sy = int64_t(y) - c.dy;
                 const bool arrives = limited && in(scroll, sx, sy) && in(all, sx, sy);
-                const uint32_t want = arrives ? before[size_t(sy * kW + sx)] : before[size_t(y * kW + x)];
+                const uint32_t want =
+                    arrives ? before[size_t(sy * kW + sx)] : before[size_t(y * kW + x)];
                 ASSERT_EQ(d.raw(x, y), want) << x << "," << y;
                 const bool uncovered = limited && !arrives;
                 EXPECT_EQ(PtInRegion(update, x, y) != FALSE, uncovered) << x << "," << y;
@@ -315,8 +347,8 @@ TEST_F(Blit, StretchBltMirrorsWhenTheSignsDiffer) {
     // Equal magnitudes: destination logical index i shows source logical
     // index i, counted from each origin in the direction of its sign.
     const MirrorCase cases[] = {
-        {4, 0, -5, 3, 0, 0, 5, 3},  {0, 2, 5, -3, 0, 0, 5, 3}, {4, 2, -5, -3, 0, 0, 5, 3},
-        {0, 0, 5, 3, 4, 0, -5, 3},  {1, 1, 5, 3, 4, 2, -5, -3}, {6, 4, -5, -3, 4, 2, -5, -3},
+        {4, 0, -5, 3, 0, 0, 5, 3}, {0, 2, 5, -3, 0, 0, 5, 3},  {4, 2, -5, -3, 0, 0, 5, 3},
+        {0, 0, 5, 3, 4, 0, -5, 3}, {1, 1, 5, 3, 4, 2, -5, -3}, {6, 4, -5, -3, 4, 2, -5, -3},
     };
     Dib src(5, 3, 32);
     fillCoded(src);
@@ -325,7 +357,8 @@ TEST_F(Blit, StretchBltMirrorsWhenTheSignsDiffer) {
                                         << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh);
         Dib dst(8, 6, 32);
         dst.fill(kUntouched);
-        ASSERT_TRUE(StretchBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+        ASSERT_TRUE(
+            StretchBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
         std::vector<uint32_t> want(48, kUntouched);
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 5; ++i) {
@@ -344,7 +377,8 @@ TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
     const struct {
         int mode;
         std::vector<uint32_t> want;
-    } shrink[] = {{BLACKONWHITE, {0, 0, 0, 1}}, {WHITEONBLACK, {0, 1, 1, 1}}, {COLORONCOLOR, {0, 0, 1, 1}}};
+    } shrink[] = {
+        {BLACKONWHITE, {0, 0, 0, 1}}, {WHITEONBLACK, {0, 1, 1, 1}}, {COLORONCOLOR, {0, 0, 1, 1}}};
     for (const auto &c : shrink) {
         Dib dst(4, 1, 1);
         SetStretchBltMode(dst.dc(), c.mode);
@@ -360,7 +394,8 @@ TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
         ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 6, 4, src.dc(), 0, 0, 3, 2, SRCCOPY));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 6; ++x)
-                ASSERT_EQ(dst.raw(x, y), code(x / 2, y / 2)) << "mode " << mode << " " << x << "," << y;
+                ASSERT_EQ(dst.raw(x, y), code(x / 2, y / 2))
+                    << "mode " << mode << " " << x << "," << y;
     }
     // HALFTONE averages the colours of each 2x2 block.
     Dib block(2, 2, 32);
@@ -369,6 +404,14 @@ TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
     SetStretchBltMode(one.dc(), HALFTONE);
     ASSERT_TRUE(StretchBlt(one.dc(), 0, 0, 1, 1, block.dc(), 0, 0, 2, 2, SRCCOPY));
     EXPECT_EQ(one.raw(0, 0), 0x206060u);
+    // Zooming into the middle of its own surface reads the source as it was.
+    Dib self(8, 8, 32);
+    fillCoded(self);
+    SetStretchBltMode(self.dc(), COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(self.dc(), 0, 0, 8, 8, self.dc(), 2, 2, 4, 4, SRCCOPY));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(self.raw(x, y), code(2 + x / 2, 2 + y / 2)) << x << "," << y;
     // A zero source extent fails; a zero destination extent does nothing.
     EXPECT_FALSE(StretchBlt(one.dc(), 0, 0, 1, 1, block.dc(), 0, 0, 0, 2, SRCCOPY));
     EXPECT_TRUE(StretchBlt(one.dc(), 0, 0, 0, 1, block.dc(), 0, 0, 2, 2, SRCCOPY));
@@ -437,8 +480,10 @@ TEST_F(Blit, NullBrushPaintsNothingAndTheObserverSeesOnlyPainting) {
     } painters[] = {
         {"BitBlt", [](HDC dc, HDC src) { return BitBlt(dc, 0, 0, 2, 2, src, 0, 0, SRCCOPY); }},
         {"PatBlt", [](HDC dc, HDC) { return PatBlt(dc, 0, 0, 2, 2, DSTINVERT); }},
-        {"StretchBlt", [](HDC dc, HDC src) { return StretchBlt(dc, 0, 0, 4, 4, src, 0, 0, 2, 2, SRCCOPY); }},
-        {"ScrollDC", [](HDC dc, HDC) { return ScrollDC(dc, 1, 1, nullptr, nullptr, nullptr, nullptr); }},
+        {"StretchBlt",
+         [](HDC dc, HDC src) { return StretchBlt(dc, 0, 0, 4, 4, src, 0, 0, 2, 2, SRCCOPY); }},
+        {"ScrollDC",
+         [](HDC dc, HDC) { return ScrollDC(dc, 1, 1, nullptr, nullptr, nullptr, nullptr); }},
         {"SetPixel", [](HDC dc, HDC) { return BOOL(SetPixel(dc, 1, 1, 0) != CLR_INVALID); }},
     };
     for (const auto &p : painters) {

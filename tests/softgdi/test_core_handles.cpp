@@ -52,10 +52,13 @@ TEST_F(Handles, EveryDcFunctionRefusesBadDcs) {
     RECT r{0, 0, 2, 2};
     POINT pt{};
     const DcCall calls[] = {
-        {"SelectObject", [](HDC b, HDC) { return SelectObject(b, GetStockObject(BLACK_BRUSH)) == nullptr; }},
+        {"SelectObject",
+         [](HDC b, HDC) { return SelectObject(b, GetStockObject(BLACK_BRUSH)) == nullptr; }},
         {"GetCurrentObject", [](HDC b, HDC) { return GetCurrentObject(b, OBJ_BRUSH) == nullptr; }},
-        {"CreateCompatibleDC", [](HDC b, HDC) { return b == nullptr || CreateCompatibleDC(b) == nullptr; }},
-        {"CreateCompatibleBitmap", [](HDC b, HDC) { return CreateCompatibleBitmap(b, 2, 2) == nullptr; }},
+        {"CreateCompatibleDC",
+         [](HDC b, HDC) { return b == nullptr || CreateCompatibleDC(b) == nullptr; }},
+        {"CreateCompatibleBitmap",
+         [](HDC b, HDC) { return CreateCompatibleBitmap(b, 2, 2) == nullptr; }},
         {"DeleteDC", [](HDC b, HDC) { return !DeleteDC(b); }},
         {"SaveDC", [](HDC b, HDC) { return SaveDC(b) == 0; }},
         {"RestoreDC", [](HDC b, HDC) { return !RestoreDC(b, -1); }},
@@ -76,24 +79,31 @@ TEST_F(Handles, EveryDcFunctionRefusesBadDcs) {
         {"GetTextAlign", [](HDC b, HDC) { return GetTextAlign(b) == GDI_ERROR; }},
         {"GetClipBox", [&](HDC b, HDC) { return GetClipBox(b, &r) == ERROR; }},
         {"SelectClipRgn", [](HDC b, HDC) { return SelectClipRgn(b, nullptr) == ERROR; }},
-        {"ExtSelectClipRgn", [](HDC b, HDC) { return ExtSelectClipRgn(b, nullptr, RGN_COPY) == ERROR; }},
+        {"ExtSelectClipRgn",
+         [](HDC b, HDC) { return ExtSelectClipRgn(b, nullptr, RGN_COPY) == ERROR; }},
         {"BitBlt dest", [](HDC b, HDC g) { return !BitBlt(b, 0, 0, 2, 2, g, 0, 0, SRCCOPY); }},
         {"BitBlt source", [](HDC b, HDC g) { return !BitBlt(g, 0, 0, 2, 2, b, 0, 0, SRCCOPY); }},
         {"PatBlt", [](HDC b, HDC) { return !PatBlt(b, 0, 0, 2, 2, PATCOPY); }},
-        {"StretchBlt dest", [](HDC b, HDC g) { return !StretchBlt(b, 0, 0, 4, 4, g, 0, 0, 2, 2, SRCCOPY); }},
-        {"StretchBlt source", [](HDC b, HDC g) { return !StretchBlt(g, 0, 0, 4, 4, b, 0, 0, 2, 2, SRCCOPY); }},
-        {"ScrollDC", [](HDC b, HDC) { return !ScrollDC(b, 1, 1, nullptr, nullptr, nullptr, nullptr); }},
+        {"StretchBlt dest",
+         [](HDC b, HDC g) { return !StretchBlt(b, 0, 0, 4, 4, g, 0, 0, 2, 2, SRCCOPY); }},
+        {"StretchBlt source",
+         [](HDC b, HDC g) { return !StretchBlt(g, 0, 0, 4, 4, b, 0, 0, 2, 2, SRCCOPY); }},
+        {"ScrollDC",
+         [](HDC b, HDC) { return !ScrollDC(b, 1, 1, nullptr, nullptr, nullptr, nullptr); }},
         {"GetPixel", [](HDC b, HDC) { return GetPixel(b, 0, 0) == CLR_INVALID; }},
         {"SetPixel", [](HDC b, HDC) { return SetPixel(b, 0, 0, 0) == CLR_INVALID; }},
-        {"GetDIBColorTable", [](HDC b, HDC) {
+        {"GetDIBColorTable",
+         [](HDC b, HDC) {
              RGBQUAD q;
              return GetDIBColorTable(b, 0, 1, &q) == 0;
          }},
-        {"SetDIBColorTable", [](HDC b, HDC) {
+        {"SetDIBColorTable",
+         [](HDC b, HDC) {
              RGBQUAD q{};
              return SetDIBColorTable(b, 0, 1, &q) == 0;
          }},
-        {"GetDIBits", [&](HDC b, HDC) {
+        {"GetDIBits",
+         [&](HDC b, HDC) {
              BITMAPINFO info{};
              info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
              return GetDIBits(b, good.bitmap(), 0, 1, nullptr, &info, DIB_RGB_COLORS) == 0;
@@ -102,7 +112,8 @@ TEST_F(Handles, EveryDcFunctionRefusesBadDcs) {
     BadHandles bad;
     for (const auto &[label, handle] : bad.list)
         for (const DcCall &c : calls)
-            EXPECT_TRUE(c.fails(static_cast<HDC>(handle), good.dc())) << c.name << " with " << label;
+            EXPECT_TRUE(c.fails(static_cast<HDC>(handle), good.dc()))
+                << c.name << " with " << label;
     // The good DC was never touched.
     EXPECT_EQ(good.raw(1, 1), 0x123456u);
     EXPECT_EQ(GetObjectType(good.dc()), DWORD(OBJ_MEMDC));
@@ -114,8 +125,8 @@ TEST_F(Handles, ObjectFunctionsRefuseBadObjects) {
     DeleteDC(stale);
     HBRUSH gone = CreateSolidBrush(0);
     DeleteObject(gone);
-    const HANDLE bad[] = {nullptr, reinterpret_cast<HANDLE>(0x1234), reinterpret_cast<HANDLE>(intptr_t(-1)),
-                          stale, gone};
+    const HANDLE bad[] = {nullptr, reinterpret_cast<HANDLE>(0x1234),
+                          reinterpret_cast<HANDLE>(intptr_t(-1)), stale, gone};
     for (HANDLE h : bad) {
         SCOPED_TRACE(testing::Message() << h);
         EXPECT_FALSE(DeleteObject(h));
@@ -129,14 +140,17 @@ TEST_F(Handles, ObjectFunctionsRefuseBadObjects) {
         EXPECT_EQ(SetBitmapBits(static_cast<HBITMAP>(h), sizeof bytes, bytes), 0);
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        EXPECT_EQ(GetDIBits(good.dc(), static_cast<HBITMAP>(h), 0, 2, bytes, &info, DIB_RGB_COLORS), 0);
-        EXPECT_EQ(SetDIBits(good.dc(), static_cast<HBITMAP>(h), 0, 2, bytes, &info, DIB_RGB_COLORS), 0);
+        EXPECT_EQ(GetDIBits(good.dc(), static_cast<HBITMAP>(h), 0, 2, bytes, &info, DIB_RGB_COLORS),
+                  0);
+        EXPECT_EQ(SetDIBits(good.dc(), static_cast<HBITMAP>(h), 0, 2, bytes, &info, DIB_RGB_COLORS),
+                  0);
         EXPECT_EQ(SelectClipRgn(good.dc(), static_cast<HRGN>(h)), h ? ERROR : SIMPLEREGION);
         EXPECT_EQ(GlobalLock(h), nullptr);
         EXPECT_FALSE(GlobalUnlock(h));
         EXPECT_EQ(GlobalSize(h), 0u);
         EXPECT_EQ(GlobalFree(h), h);
-        EXPECT_FALSE(ScrollDC(good.dc(), 0, 0, nullptr, nullptr, h ? static_cast<HRGN>(h) : reinterpret_cast<HRGN>(1), nullptr));
+        EXPECT_FALSE(ScrollDC(good.dc(), 0, 0, nullptr, nullptr,
+                              h ? static_cast<HRGN>(h) : reinterpret_cast<HRGN>(1), nullptr));
     }
     // A DC handed where a bitmap belongs, a bitmap where a DC belongs.
     EXPECT_EQ(SelectObject(good.dc(), good.dc()), nullptr);
@@ -193,7 +207,8 @@ TEST_F(Handles, ThreadsPaintTheirOwnDcsConcurrently) {
                 s.fill(uint32_t(t * 1000 + i));
                 BitBlt(d.dc(), 0, 0, 32, 32, s.dc(), 0, 0, SRCCOPY);
                 PatBlt(d.dc(), 32, 0, 32, 32, PATCOPY);
-                if (d.raw(5, 5) != uint32_t(t * 1000 + i) || d.raw(40, 5) != rgbRaw(RGB(t, i & 0xFF, 1)))
+                if (d.raw(5, 5) != uint32_t(t * 1000 + i) ||
+                    d.raw(40, 5) != rgbRaw(RGB(t, i & 0xFF, 1)))
                     ++failures;
                 SelectObject(d.dc(), old);
                 DeleteObject(brush);

@@ -28,16 +28,26 @@ TEST_F(Kernel, RectangleHelpers) {
         RECT offset, inflated;
     } moves[] = {
         {{0, 0, 10, 10}, 3, -2, {3, -2, 13, 8}, {-3, 2, 13, 8}},
-        {{INT_MAX - 1, 0, INT_MAX, 1}, 2, 0, {INT_MIN, 0, INT_MIN + 1, 1}, {INT_MAX - 3, 0, INT_MIN + 1, 1}},
-        {{INT_MIN, INT_MIN, 0, 0}, -1, INT_MIN, {INT_MAX, 0, -1, INT_MIN}, {INT_MIN + 1, 0, -1, INT_MIN}},
+        {{INT_MAX - 1, 0, INT_MAX, 1},
+         2,
+         0,
+         {INT_MIN, 0, INT_MIN + 1, 1},
+         {INT_MAX - 3, 0, INT_MIN + 1, 1}},
+        {{INT_MIN, INT_MIN, 0, 0},
+         -1,
+         INT_MIN,
+         {INT_MAX, 0, -1, INT_MIN},
+         {INT_MIN + 1, 0, -1, INT_MIN}},
     };
     for (const auto &m : moves) {
         r = m.in;
         EXPECT_TRUE(OffsetRect(&r, m.dx, m.dy));
-        EXPECT_TRUE(same(r, m.offset)) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+        EXPECT_TRUE(same(r, m.offset))
+            << r.left << " " << r.top << " " << r.right << " " << r.bottom;
         r = m.in;
         EXPECT_TRUE(InflateRect(&r, m.dx, m.dy));
-        EXPECT_TRUE(same(r, m.inflated)) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+        EXPECT_TRUE(same(r, m.inflated))
+            << r.left << " " << r.top << " " << r.right << " " << r.bottom;
     }
     const RECT a{0, 0, 10, 10}, b{5, 5, 15, 15}, far{20, 20, 30, 30}, empty{4, 4, 4, 9};
     EXPECT_TRUE(IntersectRect(&r, &a, &b));
@@ -147,8 +157,10 @@ TEST_F(Kernel, MultiByteToWideCharDecodesUtf8) {
         for (UINT cp : {UINT(CP_UTF8), UINT(CP_ACP)}) {
             const int n = int(c.bytes.size());
             WCHAR out[16] = {};
-            EXPECT_EQ(MultiByteToWideChar(cp, 0, c.bytes.data(), n, nullptr, 0), int(c.lenient.size()));
-            ASSERT_EQ(MultiByteToWideChar(cp, 0, c.bytes.data(), n, out, 16), int(c.lenient.size()));
+            EXPECT_EQ(MultiByteToWideChar(cp, 0, c.bytes.data(), n, nullptr, 0),
+                      int(c.lenient.size()));
+            ASSERT_EQ(MultiByteToWideChar(cp, 0, c.bytes.data(), n, out, 16),
+                      int(c.lenient.size()));
             EXPECT_EQ(std::u16string(out, c.lenient.size()), c.lenient);
             SetLastError(0);
             EXPECT_EQ(MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, c.bytes.data(), n, out, 16),

@@ -15,13 +15,25 @@ struct StockCase {
 
 TEST_F(Objects, StockObjectsSurviveDeletionAndAreNotCounted) {
     const StockCase cases[] = {
-        {WHITE_BRUSH, OBJ_BRUSH},     {LTGRAY_BRUSH, OBJ_BRUSH},  {GRAY_BRUSH, OBJ_BRUSH},
-        {DKGRAY_BRUSH, OBJ_BRUSH},    {BLACK_BRUSH, OBJ_BRUSH},   {NULL_BRUSH, OBJ_BRUSH},
-        {WHITE_PEN, OBJ_PEN},         {BLACK_PEN, OBJ_PEN},       {NULL_PEN, OBJ_PEN},
-        {OEM_FIXED_FONT, OBJ_FONT},   {ANSI_FIXED_FONT, OBJ_FONT}, {ANSI_VAR_FONT, OBJ_FONT},
-        {SYSTEM_FONT, OBJ_FONT},      {DEVICE_DEFAULT_FONT, OBJ_FONT},
-        {DEFAULT_PALETTE, OBJ_PAL},   {SYSTEM_FIXED_FONT, OBJ_FONT}, {DEFAULT_GUI_FONT, OBJ_FONT},
-        {DC_BRUSH, OBJ_BRUSH},        {DC_PEN, OBJ_PEN},
+        {WHITE_BRUSH, OBJ_BRUSH},
+        {LTGRAY_BRUSH, OBJ_BRUSH},
+        {GRAY_BRUSH, OBJ_BRUSH},
+        {DKGRAY_BRUSH, OBJ_BRUSH},
+        {BLACK_BRUSH, OBJ_BRUSH},
+        {NULL_BRUSH, OBJ_BRUSH},
+        {WHITE_PEN, OBJ_PEN},
+        {BLACK_PEN, OBJ_PEN},
+        {NULL_PEN, OBJ_PEN},
+        {OEM_FIXED_FONT, OBJ_FONT},
+        {ANSI_FIXED_FONT, OBJ_FONT},
+        {ANSI_VAR_FONT, OBJ_FONT},
+        {SYSTEM_FONT, OBJ_FONT},
+        {DEVICE_DEFAULT_FONT, OBJ_FONT},
+        {DEFAULT_PALETTE, OBJ_PAL},
+        {SYSTEM_FIXED_FONT, OBJ_FONT},
+        {DEFAULT_GUI_FONT, OBJ_FONT},
+        {DC_BRUSH, OBJ_BRUSH},
+        {DC_PEN, OBJ_PEN},
     };
     const long live = sg_live_objects(SG_KIND_COUNT);
     for (const StockCase &c : cases) {
@@ -54,7 +66,8 @@ TEST_F(Objects, StockObjectsDescribeThemselves) {
     ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_PALETTE), sizeof entries, &entries), 2);
     EXPECT_EQ(entries, 20);
     PALETTEENTRY pe[20];
-    ASSERT_EQ(GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 20, pe), 20u);
+    ASSERT_EQ(GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 20, pe),
+              20u);
     EXPECT_EQ(RGB(pe[0].peRed, pe[0].peGreen, pe[0].peBlue), RGB(0, 0, 0));
     EXPECT_EQ(RGB(pe[7].peRed, pe[7].peGreen, pe[7].peBlue), RGB(192, 192, 192));
     EXPECT_EQ(RGB(pe[19].peRed, pe[19].peGreen, pe[19].peBlue), RGB(255, 255, 255));

@@ -33,7 +33,9 @@ bool hatchOn(int style, int x, int y) {
     }
 }
 
-int floorMod(int v, int m) { return ((v % m) + m) % m; }
+int floorMod(int v, int m) {
+    return ((v % m) + m) % m;
+}
 
 // A colour of the destination format and its raw value there.
 struct Color {
@@ -235,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Core, RopAll, ::testing::ValuesIn(allParams()),
 
 // Between different formats the fast paths convert rows at a time and the
 // generic path pixel by pixel; both must agree for every ROP.
-class RopCrossFormat : public CoreTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+class RopCrossFormat : public CoreTest,
+                       public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(RopCrossFormat, FastPathsMatchGenericPath) {
     const int srcBpp = GetParam().first, dstBpp = GetParam().second;
@@ -244,13 +247,16 @@ TEST_P(RopCrossFormat, FastPathsMatchGenericPath) {
         if (only < 256 && rop != only)
             continue;
         const uint32_t seed = uint32_t(srcBpp * 4099 + dstBpp * 257 + int(rop));
-        SCOPED_TRACE(testing::Message() << "rop 0x" << std::hex << rop << " seed " << std::dec << seed);
+        SCOPED_TRACE(testing::Message()
+                     << "rop 0x" << std::hex << rop << " seed " << std::dec << seed);
         std::mt19937 rng(seed);
         Dib s(kW, kH, srcBpp);
         s.randomize(rng);
         // A quarter of the source in the source DC's background colour, so
         // that colour->mono conversion sees both outcomes.
-        const COLORREF key = srcBpp == 8 ? tableColor(17) : srcBpp == 1 ? RGB(255, 255, 255) : RGB(10, 20, 30);
+        const COLORREF key = srcBpp == 8   ? tableColor(17)
+                             : srcBpp == 1 ? RGB(255, 255, 255)
+                                           : RGB(10, 20, 30);
         const uint32_t keyRaw = srcBpp == 8 ? 17u : srcBpp == 1 ? 1u : rgbRaw(key);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)

@@ -7,11 +7,17 @@ using namespace geomtest;
 namespace {
 
 // a * b / 255 rounded to nearest.
-uint32_t mul(uint32_t a, uint32_t b) { return (a * b * 2 + 255) / 510; }
+uint32_t mul(uint32_t a, uint32_t b) {
+    return (a * b * 2 + 255) / 510;
+}
 
-uint32_t channel(uint32_t v, int i) { return (v >> (8 * i)) & 0xFF; }
+uint32_t channel(uint32_t v, int i) {
+    return (v >> (8 * i)) & 0xFF;
+}
 
-BLENDFUNCTION constantAlpha(BYTE a) { return BLENDFUNCTION{AC_SRC_OVER, 0, a, 0}; }
+BLENDFUNCTION constantAlpha(BYTE a) {
+    return BLENDFUNCTION{AC_SRC_OVER, 0, a, 0};
+}
 
 void fillRandom(Canvas &c, std::mt19937 &rng, bool premultiplied = false) {
     for (int y = 0; y < c.height(); ++y)
@@ -112,17 +118,18 @@ TEST_F(Blend, StretchesAndMapsToIndexedSurfaces) {
             src.setRaw(x, y, uint32_t(0xFF000000u | (x * 50) << 16 | (y * 100) << 8 | 7));
     for (SIZE size : {SIZE{11, 7}, SIZE{3, 2}, SIZE{5, 3}}) {
         Canvas dst(12, 8, 32, RGB(0, 0, 0));
-        EXPECT_TRUE(AlphaBlend(dst.dc(), 1, 1, size.cx, size.cy, src.dc(), 0, 0, 5, 3,
-                               constantAlpha(255)));
+        EXPECT_TRUE(
+            AlphaBlend(dst.dc(), 1, 1, size.cx, size.cy, src.dc(), 0, 0, 5, 3, constantAlpha(255)));
         for (int y = 0; y < size.cy; ++y)
             for (int x = 0; x < size.cx; ++x) {
-                const int sx = (2 * x + 1) * 5 / (2 * size.cx), sy = (2 * y + 1) * 3 / (2 * size.cy);
+                const int sx = (2 * x + 1) * 5 / (2 * size.cx),
+                          sy = (2 * y + 1) * 3 / (2 * size.cy);
                 EXPECT_EQ(dst.raw(x + 1, y + 1), src.raw(sx, sy)) << x << ", " << y;
             }
         EXPECT_EQ(dst.raw(0, 0), 0u);
     }
-    const std::vector<RGBQUAD> table = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0},
-                                        {128, 128, 128, 0}};
+    const std::vector<RGBQUAD> table = {
+        {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {128, 128, 128, 0}};
     Canvas indexed(4, 4, 8, RGB(0, 0, 0), table), white(4, 4, 32, RGB(255, 255, 255));
     EXPECT_TRUE(AlphaBlend(indexed.dc(), 0, 0, 4, 4, white.dc(), 0, 0, 4, 4, constantAlpha(128)));
     EXPECT_EQ(indexed.raw(2, 2), 3u) << "half white on black is the grey entry";
@@ -145,14 +152,22 @@ TEST_F(Blend, FailureCases) {
     } cases[] = {
         {"negative width", dst.dc(), src.dc(), 0, 0, -5, 5, 0, 0, 5, 5, constantAlpha(128), FALSE},
         {"negative height", dst.dc(), src.dc(), 0, 0, 5, -5, 0, 0, 5, 5, constantAlpha(128), FALSE},
-        {"negative source width", dst.dc(), src.dc(), 0, 0, 5, 5, 5, 0, -5, 5, constantAlpha(128), FALSE},
-        {"source left of the surface", dst.dc(), src.dc(), 0, 0, 5, 5, -1, 0, 5, 5, constantAlpha(128), FALSE},
-        {"source past the right", dst.dc(), src.dc(), 0, 0, 5, 5, 6, 0, 5, 5, constantAlpha(128), FALSE},
-        {"source past the bottom", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 6, 5, 5, constantAlpha(128), FALSE},
-        {"huge source", dst.dc(), src.dc(), 0, 0, 5, 5, INT_MAX, 0, INT_MAX, 5, constantAlpha(128), FALSE},
-        {"blend op", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, BLENDFUNCTION{1, 0, 128, 0}, FALSE},
-        {"blend flags", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, BLENDFUNCTION{0, 1, 128, 0}, FALSE},
-        {"alpha format", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, BLENDFUNCTION{0, 0, 128, 2}, FALSE},
+        {"negative source width", dst.dc(), src.dc(), 0, 0, 5, 5, 5, 0, -5, 5, constantAlpha(128),
+         FALSE},
+        {"source left of the surface", dst.dc(), src.dc(), 0, 0, 5, 5, -1, 0, 5, 5,
+         constantAlpha(128), FALSE},
+        {"source past the right", dst.dc(), src.dc(), 0, 0, 5, 5, 6, 0, 5, 5, constantAlpha(128),
+         FALSE},
+        {"source past the bottom", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 6, 5, 5, constantAlpha(128),
+         FALSE},
+        {"huge source", dst.dc(), src.dc(), 0, 0, 5, 5, INT_MAX, 0, INT_MAX, 5, constantAlpha(128),
+         FALSE},
+        {"blend op", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, BLENDFUNCTION{1, 0, 128, 0},
+         FALSE},
+        {"blend flags", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, BLENDFUNCTION{0, 1, 128, 0},
+         FALSE},
+        {"alpha format", dst.dc(), src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, BLENDFUNCTION{0, 0, 128, 2},
+         FALSE},
         {"per-pixel alpha from 24 bits", dst.dc(), src24.dc(), 0, 0, 5, 5, 0, 0, 5, 5,
          BLENDFUNCTION{0, 0, 128, AC_SRC_ALPHA}, FALSE},
         {"null destination", nullptr, src.dc(), 0, 0, 5, 5, 0, 0, 5, 5, constantAlpha(128), FALSE},
@@ -211,8 +226,8 @@ TEST_F(Modules, LoadByNameAndCount) {
     }
     FARPROC proc = GetProcAddress(loaded.front(), "AlphaBlend");
     ASSERT_NE(proc, nullptr);
-    using AlphaBlendFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int,
-                                        BLENDFUNCTION);
+    using AlphaBlendFn =
+        BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
     auto blend = reinterpret_cast<AlphaBlendFn>(reinterpret_cast<void (*)()>(proc));
     EXPECT_EQ(blend, &AlphaBlend);
     Canvas src(4, 4, 32, RGB(255, 255, 255)), dst(4, 4, 32, RGB(0, 0, 0));
@@ -236,8 +251,8 @@ TEST_F(Modules, LoadByNameAndCount) {
 
 TEST_F(Modules, UnknownNamesAndInjectedFailure) {
     // A trailing dot means "no extension": "msimg32." names a file MSIMG32.
-    for (LPCWSTR name : {u"GDI32.DLL", u"msimg32.dll.bak", u"msimg3", u"", u"msimg32\\",
-                         u"MsImg32."}) {
+    for (LPCWSTR name :
+         {u"GDI32.DLL", u"msimg32.dll.bak", u"msimg3", u"", u"msimg32\\", u"MsImg32."}) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryW(name), nullptr);
         EXPECT_EQ(GetLastError(), 126u);

@@ -81,8 +81,11 @@ TEST_F(Lines, DashedPensHaveTheDocumentedLengths) {
     };
     struct Direction {
         POINT a, step;
-    } directions[] = {{{2, 5}, {1, 0}},  {{61, 40}, {-1, 0}}, {{7, 1}, {0, 1}},
-                      {{1, 2}, {1, 1}},  {{62, 60}, {-1, -1}}};
+    } directions[] = {{{2, 5}, {1, 0}},
+                      {{61, 40}, {-1, 0}},
+                      {{7, 1}, {0, 1}},
+                      {{1, 2}, {1, 1}},
+                      {{62, 60}, {-1, -1}}};
     const int length = 58;
     for (const Style &s : styles) {
         std::vector<bool> expected;
@@ -108,9 +111,10 @@ TEST_F(Lines, DashedPensHaveTheDocumentedLengths) {
                     want += expected[size_t(k)] ? 'X' : mode == OPAQUE ? 'o' : '.';
                 }
                 EXPECT_EQ(got, want) << "style " << s.style << " mode " << mode;
-                EXPECT_EQ(canvas.painted().count(), mode == OPAQUE || s.style == PS_SOLID
-                                                         ? length
-                                                         : long(std::count(want.begin(), want.end(), 'X')));
+                EXPECT_EQ(canvas.painted().count(),
+                          mode == OPAQUE || s.style == PS_SOLID
+                              ? length
+                              : long(std::count(want.begin(), want.end(), 'X')));
             }
         }
     }

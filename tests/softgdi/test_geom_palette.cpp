@@ -34,8 +34,8 @@ TEST_F(Palettes, EntriesAndNearestIndex) {
     PALETTEENTRY out[8]{};
     struct Read {
         UINT start, count, result;
-    } reads[] = {{0, 0, 0}, {0, 4, 4}, {1, 10, 3}, {3, 1, 1}, {4, 1, 0}, {UINT_MAX, 2, 0},
-                 {2, UINT_MAX, 2}};
+    } reads[] = {{0, 0, 0}, {0, 4, 4},        {1, 10, 3},      {3, 1, 1},
+                 {4, 1, 0}, {UINT_MAX, 2, 0}, {2, UINT_MAX, 2}};
     for (const Read &r : reads) {
         EXPECT_EQ(GetPaletteEntries(pal, r.start, r.count, out), r.result) << r.start;
         for (UINT i = 0; i < r.result; ++i)
@@ -54,8 +54,8 @@ TEST_F(Palettes, EntriesAndNearestIndex) {
     struct Near {
         COLORREF color;
         UINT index;
-    } nears[] = {{RGB(0, 0, 0), 0},       {RGB(200, 30, 10), 1}, {RGB(0, 250, 0), 2},
-                 {RGB(0, 120, 9), 3},     {PALETTEINDEX(3), 3},  {PALETTEINDEX(4), CLR_INVALID},
+    } nears[] = {{RGB(0, 0, 0), 0},         {RGB(200, 30, 10), 1}, {RGB(0, 250, 0), 2},
+                 {RGB(0, 120, 9), 3},       {PALETTEINDEX(3), 3},  {PALETTEINDEX(4), CLR_INVALID},
                  {PALETTERGB(255, 0, 0), 1}};
     for (const Near &n : nears)
         EXPECT_EQ(GetNearestPaletteIndex(pal, n.color), n.index) << std::hex << n.color;
@@ -103,14 +103,14 @@ TEST_F(Palettes, SelectAndRealize) {
 // itself on true-colour surfaces, the nearest table entry on indexed ones
 // (a DIB's own table), and a PALETTEINDEX colour through the DC's palette.
 TEST_F(Palettes, NearestColorIsWhatDrawingProduces) {
-    const std::vector<RGBQUAD> table = {{0, 0, 0, 0}, {0, 0, 255, 0}, {200, 0, 0, 0},
-                                        {250, 250, 250, 0}};
+    const std::vector<RGBQUAD> table = {
+        {0, 0, 0, 0}, {0, 0, 255, 0}, {200, 0, 0, 0}, {250, 250, 250, 0}};
     struct Case {
         int bpp;
         COLORREF color, nearest;
     } cases[] = {
-        {32, RGB(12, 34, 56), RGB(12, 34, 56)},   {24, RGB(1, 2, 3), RGB(1, 2, 3)},
-        {8, RGB(10, 0, 190), RGB(0, 0, 200)},     {8, RGB(240, 30, 20), RGB(255, 0, 0)},
+        {32, RGB(12, 34, 56), RGB(12, 34, 56)},      {24, RGB(1, 2, 3), RGB(1, 2, 3)},
+        {8, RGB(10, 0, 190), RGB(0, 0, 200)},        {8, RGB(240, 30, 20), RGB(255, 0, 0)},
         {8, RGB(255, 255, 255), RGB(250, 250, 250)}, {1, RGB(100, 100, 100), RGB(0, 0, 0)},
         {1, RGB(200, 180, 190), RGB(255, 255, 255)}, {32, PALETTEINDEX(2), RGB(0, 0, 200)},
         {32, PALETTEINDEX(1), RGB(255, 0, 0)},

@@ -161,12 +161,13 @@ TEST_P(RegionAlgebra, MatchesPerPixelModel) {
     for (int mode = RGN_AND; mode <= RGN_COPY; ++mode) {
         HRGN dest = CreateRectRgn(0, 0, 0, 0);
         int result = CombineRgn(dest, ra, rb, mode);
-        Mask model = modelMask([&](int x, int y) { return combine(mode, ma.get(x, y), mb.get(x, y)); });
+        Mask model =
+            modelMask([&](int x, int y) { return combine(mode, ma.get(x, y), mb.get(x, y)); });
         expectRegionIs(dest, result, model, "mode " + std::to_string(mode));
         const int second = int(rng() % 5) + 1;
         result = CombineRgn(dest, dest, rc, second);
-        Mask twice = modelMask(
-            [&](int x, int y) { return combine(second, model.get(x, y), mc.get(x, y)); });
+        Mask twice =
+            modelMask([&](int x, int y) { return combine(second, model.get(x, y), mc.get(x, y)); });
         expectRegionIs(dest, result, twice,
                        "mode " + std::to_string(mode) + " then " + std::to_string(second));
         EXPECT_EQ(renderedMask(dest, kW, kH, kOx, kOy).firstDifference(twice), "");
@@ -194,9 +195,13 @@ TEST_F(Regions, ConstructorsOrderCornersAndReportTypes) {
         {"ellipse reversed", CreateEllipticRgn(20, 20, 0, 0), COMPLEXREGION, {0, 0, 20, 20}},
         {"ellipse flat", CreateEllipticRgn(0, 3, 9, 3), NULLREGION, {0, 0, 0, 0}},
         {"ellipse 1x1", CreateEllipticRgn(4, 4, 5, 5), SIMPLEREGION, {4, 4, 5, 5}},
-        {"full int range", CreateRectRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX), SIMPLEREGION,
+        {"full int range",
+         CreateRectRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+         SIMPLEREGION,
          {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
-        {"wide ellipse", CreateEllipticRgn(INT_MIN, 0, INT_MAX, 101), COMPLEXREGION,
+        {"wide ellipse",
+         CreateEllipticRgn(INT_MIN, 0, INT_MAX, 101),
+         COMPLEXREGION,
          {INT_MIN, 0, INT_MAX, 101}},
     };
     for (const Case &c : cases) {
@@ -263,8 +268,8 @@ TEST_F(Regions, ExtremeCoordinates) {
 // between two of them joins the inner one without a gap or an overlap. Each
 // row of an ellipse is one span, mirror-symmetric about the centre.
 TEST_F(Regions, ConcentricEllipsesNest) {
-    const RECT boxes[] = {{0, 0, 7, 7},    {0, 0, 8, 5},     {3, 2, 40, 17},
-                          {-5, -7, 30, 11}, {0, 0, 2, 60},    {-20, -1, 21, 40}};
+    const RECT boxes[] = {{0, 0, 7, 7},     {0, 0, 8, 5},  {3, 2, 40, 17},
+                          {-5, -7, 30, 11}, {0, 0, 2, 60}, {-20, -1, 21, 40}};
     for (const RECT &box : boxes) {
         const int w = box.right - box.left, h = box.bottom - box.top;
         HRGN previous = CreateEllipticRgnIndirect(&box);
@@ -297,35 +302,21 @@ TEST_F(Regions, ConcentricEllipsesNest) {
     }
 }
 
-// Triangles of a jittered grid tile a rectangle: with the centre rule every
-// pixel of the rectangle lies in exactly one triangle, in both fill modes.
-TEST_F(Regions, TriangleMeshTilesRectangle) {
-    for (int seed = 0; seed < 6; ++seed) {
-        std::mt19937 rng{unsigned(seed)};
-        const int cols = 5, rows = 4, cw = 13, ch = 11, w = cols * cw, h = rows * ch;
-        std::vector<POINT> grid;
-        for (int j = 0; j <= rows; ++j)
-            for (int i = 0; i <= cols; ++i) {
-                int jx = (i == 0 || i == cols) ? 0 : int(rng() % 9) - 4;
-                int jy = (j == 0 || j == rows) ? 0 : int(rng() % 9) - 4;
-                grid.push_back(POINT{i * cw + jx, j * ch + jy});
-            }
-        auto at = [&](int i, int j) { return grid[size_t(j * (cols + 1) + i)]; };
+// Triangles of a jittered grid, or a fan, tile a rectangle: with the centre
+// rule every pixel of the rectangle lies in exactly one triangle (their XOR
+// is the rectangle and their areas add up to it), in both fill modes.
+TEST_F(Regions, TrianglesTileRectangle) {
+    const int w = 65, h = 44;
+    for (int seed = 0; seed < 12; ++seed) {
         for (int mode : {ALTERNATE, WINDING}) {
             HRGN all = CreateRectRgn(0, 0, 0, 0);
             long total = 0;
-            for (int j = 0; j < rows; ++j)
-                for (int i = 0; i < cols; ++i) {
-                    const bool flip = (rng() & 1) != 0;
-                    POINT t1[3] = {at(i, j), at(i + 1, j), flip ? at(i, j + 1) : at(i + 1, j + 1)};
-                    POINT t2[3] = {flip ? at(i + 1, j) : at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-                    for (POINT *tri : {t1, t2}) {
-                        HRGN r = CreatePolygonRgn(tri, 3, mode);
-                        total += regionMask(r, w + 4, h + 4, -2, -2).count();
-                        CombineRgn(all, all, r, RGN_XOR);
-                        DeleteObject(r);
-                    }
-                }
+            for (Triangle &tri : triangleTiling(seed, w, h)) {
+                HRGN r = CreatePolygonRgn(tri.data(), 3, mode);
+                total += regionMask(r, w + 4, h + 4, -2, -2).count();
+                CombineRgn(all, all, r, RGN_XOR);
+                DeleteObject(r);
+            }
             HRGN rect = CreateRectRgn(0, 0, w, h);
             EXPECT_EQ(total, long(w) * h) << "seed " << seed;
             EXPECT_TRUE(EqualRgn(all, rect)) << "seed " << seed;
@@ -364,8 +355,8 @@ TEST_F(Regions, FrameRgnMatchesModel) {
         for (const SIZE &f : frames) {
             Canvas canvas(kW, kH);
             OffsetRgn(ra, -kOx, -kOy);
-            EXPECT_TRUE(FrameRgn(canvas.dc(), ra, static_cast<HBRUSH>(stock(BLACK_BRUSH)), f.cx,
-                                 f.cy));
+            EXPECT_TRUE(
+                FrameRgn(canvas.dc(), ra, static_cast<HBRUSH>(stock(BLACK_BRUSH)), f.cx, f.cy));
             OffsetRgn(ra, kOx, kOy);
             // Interior: the whole (2w+1) x (2h+1) box around is in the region
             // (pixels beyond the window are outside it), found row-wise first.

@@ -3,6 +3,7 @@
 #include "geom_test_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace geomtest;
@@ -52,7 +53,7 @@ class Shapes : public GeomTest {
 TEST_F(Shapes, RectanglePens) {
     struct Case {
         const char *name;
-        int style, width; // style -1: NULL_PEN
+        int style, width;  // style -1: NULL_PEN
         RECT outer, inner; // black = outer - inner, red = inner
     } cases[] = {
         {"1-pixel pen", PS_SOLID, 1, {10, 8, 40, 30}, {11, 9, 39, 29}},
@@ -80,8 +81,8 @@ TEST_F(Shapes, RectanglePens) {
 // box, its outline being that region's boundary; with the null pen it covers
 // the region of the box one pixel smaller at the right and bottom.
 TEST_F(Shapes, EllipseMatchesEllipticRegion) {
-    const RECT boxes[] = {{5, 4, 45, 30}, {0, 0, 64, 48}, {10, 10, 13, 40}, {-20, -5, 30, 20},
-                          {20, 20, 21, 21}};
+    const RECT boxes[] = {
+        {5, 4, 45, 30}, {0, 0, 64, 48}, {10, 10, 13, 40}, {-20, -5, 30, 20}, {20, 20, 21, 21}};
     for (const RECT &box : boxes) {
         draw(CreatePen(PS_SOLID, 1, kBlack),
              [&](HDC dc) { EXPECT_TRUE(Ellipse(dc, box.left, box.top, box.right, box.bottom)); });
@@ -155,8 +156,10 @@ TEST_F(Shapes, RoundRectBetweenRectangleAndEllipse) {
             draw(pen ? CreatePen(PS_SOLID, 1, kBlack) : nullptr, d);
             return canvas.painted();
         };
-        Mask rect = drawWith([&](HDC dc) { Rectangle(dc, box.left, box.top, box.right, box.bottom); });
-        Mask oval = drawWith([&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        Mask rect =
+            drawWith([&](HDC dc) { Rectangle(dc, box.left, box.top, box.right, box.bottom); });
+        Mask oval =
+            drawWith([&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
         for (const Corner &c : corners) {
             Mask rr = drawWith([&](HDC dc) {
                 EXPECT_TRUE(RoundRect(dc, box.left, box.top, box.right, box.bottom, c.w, c.h));
@@ -169,7 +172,8 @@ TEST_F(Shapes, RoundRectBetweenRectangleAndEllipse) {
             }
             EXPECT_EQ(oval.countOutside(rr), 0) << "ellipse inside the round rect " << c.w;
             EXPECT_EQ(rr.countOutside(rect), 0) << c.w;
-            const int right = pen ? box.right : box.right - 1, bottom = pen ? box.bottom : box.bottom - 1;
+            const int right = pen ? box.right : box.right - 1,
+                      bottom = pen ? box.bottom : box.bottom - 1;
             for (int y = box.top; y < bottom; ++y) {
                 int changes = 0;
                 for (int x = box.left - 1; x <= right; ++x)
@@ -217,41 +221,63 @@ TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
     EXPECT_EQ(m.countOutside(rectMask(64, 48, RECT{box.left, box.top, 33, 25})), 0);
     EXPECT_TRUE(canvas.color(31, 23) == kBlack) << "the radii meet at the centre";
     // Start and end on one ray: the whole ellipse.
-    draw(nullptr, [&](HDC dc) { Pie(dc, box.left, box.top, box.right, box.bottom, 60, 20, 61, 20); });
+    draw(nullptr,
+         [&](HDC dc) { Pie(dc, box.left, box.top, box.right, box.bottom, 60, 20, 61, 20); });
     RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
     EXPECT_EQ(canvas.painted().firstDifference(ellipseMask(64, 48, smaller)), "");
 }
 
-// Triangles of a jittered grid drawn one by one with Polygon paint every
-// pixel of the rectangle exactly once, in both fill modes.
-TEST_F(Shapes, PolygonMeshPaintsEachPixelOnce) {
-    const int cols = 4, rows = 3, cw = 15, ch = 14, w = cols * cw, h = rows * ch;
-    for (int seed = 0; seed < 4; ++seed) {
-        std::mt19937 rng{unsigned(seed)};
-        std::vector<POINT> grid;
-        for (int j = 0; j <= rows; ++j)
-            for (int i = 0; i <= cols; ++i) {
-                int jx = (i == 0 || i == cols) ? 0 : int(rng() % 11) - 5;
-                int jy = (j == 0 || j == rows) ? 0 : int(rng() % 11) - 5;
-                grid.push_back(POINT{i * cw + jx, j * ch + jy});
+// Random pies against a per-pixel model: the pixel centres inside the
+// ellipse whose direction from the centre lies counter-clockwise (on the
+// screen) from the start ray and before the end ray.
+TEST_F(Shapes, PiesMatchAngleModel) {
+    std::mt19937 rng{3};
+    std::uniform_int_distribution<int> coord(-10, 74);
+    for (int i = 0; i < 60; ++i) {
+        RECT box{coord(rng), coord(rng), coord(rng), coord(rng)};
+        const POINT start{coord(rng), coord(rng)}, end{coord(rng), coord(rng)};
+        draw(nullptr, [&](HDC dc) {
+            Pie(dc, box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y);
+        });
+        const int l = std::min(box.left, box.right), r = std::max(box.left, box.right) - 1;
+        const int t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom) - 1;
+        const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, pi = 3.14159265358979323846;
+        auto angle = [&](double x, double y) { return std::atan2(-(y - cy), x - cx); };
+        auto ccw = [&](double a) {
+            return std::fmod(a - angle(start.x, start.y) + 4 * pi, 2 * pi);
+        };
+        const double sweep = ccw(angle(end.x, end.y));
+        Mask area = ellipseMask(64, 48, RECT{l, t, r, b});
+        Mask got = canvas.painted();
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double a = ccw(angle(x + 0.5, y + 0.5));
+                if (std::fabs(x + 0.5 - cx) + std::fabs(y + 0.5 - cy) < 1e-9 || a < 1e-9 ||
+                    std::fabs(a - sweep) < 1e-9 || 2 * pi - a < 1e-9)
+                    continue; // on a ray or at the centre: the tie rules decide
+                const bool in = area.get(x, y) && (sweep < 1e-12 || a < sweep);
+                ASSERT_EQ(got.get(x, y), in) << "(" << x << ", " << y << ") case " << i;
             }
-        auto at = [&](int i, int j) { return grid[size_t(j * (cols + 1) + i)]; };
+    }
+}
+
+// Triangles of a jittered grid, or a fan, drawn one by one with Polygon
+// paint every pixel of the rectangle they tile exactly once, in both fill
+// modes.
+TEST_F(Shapes, PolygonTilingPaintsEachPixelOnce) {
+    const int w = 60, h = 42;
+    for (int seed = 0; seed < 8; ++seed) {
         for (int mode : {ALTERNATE, WINDING}) {
             std::vector<int> count(size_t(64 * 48), 0);
-            for (int j = 0; j < rows; ++j)
-                for (int i = 0; i < cols; ++i) {
-                    POINT t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-                    POINT t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-                    for (POINT *tri : {t1, t2}) {
-                        draw(nullptr, [&](HDC dc) {
-                            SetPolyFillMode(dc, mode);
-                            EXPECT_TRUE(Polygon(dc, tri, 3));
-                        });
-                        Mask m = canvas.painted();
-                        for (size_t k = 0; k < m.on.size(); ++k)
-                            count[k] += m.on[k];
-                    }
-                }
+            for (Triangle &tri : triangleTiling(seed, w, h)) {
+                draw(nullptr, [&](HDC dc) {
+                    SetPolyFillMode(dc, mode);
+                    EXPECT_TRUE(Polygon(dc, tri.data(), 3));
+                });
+                Mask m = canvas.painted();
+                for (size_t k = 0; k < m.on.size(); ++k)
+                    count[k] += m.on[k];
+            }
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 64; ++x)
                     ASSERT_EQ(count[size_t(y * 64 + x)], (x < w && y < h) ? 1 : 0)
@@ -332,24 +358,28 @@ TEST_F(Shapes, ClippedDrawingStaysInsideTheClip) {
     } ops[] = {
         {"PatBlt", [](HDC dc) { PatBlt(dc, 0, 0, 64, 48, BLACKNESS); }},
         {"Rectangle", [](HDC dc) { Rectangle(dc, -5, -5, 70, 70); }},
-        {"Ellipse wide pen", [](HDC dc) {
+        {"Ellipse wide pen",
+         [](HDC dc) {
              HPEN pen = CreatePen(PS_SOLID, 9, RGB(0, 0, 0));
              HGDIOBJ old = SelectObject(dc, pen);
              Ellipse(dc, 0, 0, 64, 48);
              SelectObject(dc, old);
              DeleteObject(pen);
          }},
-        {"lines", [](HDC dc) {
+        {"lines",
+         [](HDC dc) {
              for (int i = 0; i < 64; i += 3) {
                  MoveToEx(dc, i, -10, nullptr);
                  LineTo(dc, 63 - i, 60);
              }
          }},
-        {"Polygon", [](HDC dc) {
+        {"Polygon",
+         [](HDC dc) {
              const POINT p[] = {{-10, -10}, {80, 0}, {0, 80}};
              Polygon(dc, p, 3);
          }},
-        {"FillRgn", [](HDC dc) {
+        {"FillRgn",
+         [](HDC dc) {
              HRGN all = CreateRectRgn(-100, -100, 100, 100);
              FillRgn(dc, all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
              DeleteObject(all);
@@ -398,9 +428,13 @@ TEST_F(Shapes, NotifiesOncePerPaintingCall) {
         {"Polygon", [&](HDC dc) { return Polygon(dc, tri, 3); }},
         {"Polyline", [&](HDC dc) { return Polyline(dc, line, 3); }},
         {"LineTo", [](HDC dc) { return MoveToEx(dc, 0, 0, nullptr) && LineTo(dc, 30, 20); }},
-        {"FillRgn", [&](HDC dc) { return FillRgn(dc, region, static_cast<HBRUSH>(stock(BLACK_BRUSH))); }},
+        {"FillRgn",
+         [&](HDC dc) { return FillRgn(dc, region, static_cast<HBRUSH>(stock(BLACK_BRUSH))); }},
         {"PaintRgn", [&](HDC dc) { return PaintRgn(dc, region); }},
-        {"FrameRgn", [&](HDC dc) { return FrameRgn(dc, region, static_cast<HBRUSH>(stock(BLACK_BRUSH)), 2, 2); }},
+        {"FrameRgn",
+         [&](HDC dc) {
+             return FrameRgn(dc, region, static_cast<HBRUSH>(stock(BLACK_BRUSH)), 2, 2);
+         }},
     };
     Selected b(canvas.dc(), stock(GRAY_BRUSH), false);
     for (const Op &op : ops) {

@@ -285,6 +285,44 @@ TEST_F(TextOutTest, ClipRegionLimitsTheText) {
     DeleteObject(clip);
 }
 
+// lfUnderline and lfStrikeOut add a solid bar as long as the advance, below
+// and above the baseline.
+TEST_F(TextOutTest, UnderlineAndStrikeOutAddBars) {
+    Canvas canvas(120, 40);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextAlign(canvas.dc(), TA_BASELINE);
+    const std::u16string text = u"bars";
+    Ink plain;
+    int cx;
+    {
+        SelectedFont font(canvas.dc(), logfont(-20));
+        plain = textOutInk(canvas, 10, 25, text);
+        cx = extentOf(canvas.dc(), text).cx;
+    }
+    for (bool strike : {false, true}) {
+        SCOPED_TRACE(strike);
+        LOGFONTW lf = logfont(-20);
+        (strike ? lf.lfStrikeOut : lf.lfUnderline) = 1;
+        SelectedFont font(canvas.dc(), lf);
+        const Ink ink = textOutInk(canvas, 10, 25, text);
+        Ink bar;
+        for (const Point &p : ink)
+            if (!plain.count(p))
+                bar.insert(p);
+        const RECT box = boundsOf(bar);
+        EXPECT_EQ(box.left, 10);
+        EXPECT_EQ(box.right, 10 + cx);
+        if (strike) {
+            EXPECT_LE(box.bottom, 25); // above the baseline
+        } else {
+            EXPECT_GT(box.top, 25); // below it
+        }
+        EXPECT_EQ(insideRect(united(plain, bar), box).size(),
+                  size_t((box.right - box.left) * (box.bottom - box.top)));
+        EXPECT_EQ(united(plain, bar), ink);
+    }
+}
+
 TEST_F(TextOutTest, TextColourPaintsTheGlyphs) {
     Canvas canvas(100, 30);
     SelectedFont font(canvas.dc(), logfont(-16));

@@ -46,8 +46,8 @@ struct ArgbTable {
     void init(const Bitmap &bm) {
         for (int i = 0; i < 256; ++i) {
             const RGBQUAD &c = bm.colors[size_t(i)];
-            argb[size_t(i)] = 0xFF000000u | uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 |
-                              c.rgbBlue;
+            argb[size_t(i)] =
+                0xFF000000u | uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
         }
     }
 };
@@ -169,8 +169,7 @@ void blendGeneric(Bitmap &dst, const Bitmap &src, const PixRegion &visible, cons
 pixman_image_t *wrap(const Bitmap &bm) {
     pixman_format_code_t format = bm.bitsPerPixel == 32 ? PIXMAN_a8r8g8b8 : PIXMAN_r8g8b8;
     return pixman_image_create_bits(format, bm.width, bm.height,
-                                    reinterpret_cast<uint32_t *>(bm.storage),
-                                    int(bm.rowBytes()));
+                                    reinterpret_cast<uint32_t *>(bm.storage), int(bm.rowBytes()));
 }
 
 // Image row of a device row: bottom-up bitmaps are wrapped from their lowest
@@ -200,8 +199,8 @@ bool blendPixman(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const
             pixman_image_composite32(PIXMAN_OP_OVER, sImg, blend.alpha == 255 ? nullptr : maskImg,
                                      dImg, sx, sy, 0, 0, b.x1, dy, width, height);
         } else {
-            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, keepImg, nullptr, dImg, 0, 0, 0, 0,
-                                     b.x1, dy, width, height);
+            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, keepImg, nullptr, dImg, 0, 0, 0, 0, b.x1,
+                                     dy, width, height);
             pixman_image_composite32(PIXMAN_OP_ADD, sImg, maskImg, dImg, sx, sy, 0, 0, b.x1, dy,
                                      width, height);
         }
@@ -264,8 +263,7 @@ SG_API BOOL WINAPI AlphaBlend(HDC hdest, int x, int y, int width, int height, HD
     return guarded(BOOL(FALSE), [&] {
         const Request q{x, y, width, height, srcX, srcY, srcWidth, srcHeight};
         const Blend how{blend.SourceConstantAlpha, perPixel};
-        PixRegion visible = visibleArea(
-            *dest, boxRegion(Box64{q.x, q.y, q.x + q.w, q.y + q.h}));
+        PixRegion visible = visibleArea(*dest, boxRegion(Box64{q.x, q.y, q.x + q.w, q.y + q.h}));
         if (visible.empty() || (!perPixel && how.alpha == 0))
             return TRUE;
         Bitmap &dstBm = dest->surface();

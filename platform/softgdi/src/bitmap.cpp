@@ -17,12 +17,14 @@ namespace {
 // rather than an allocation the system might grant lazily.
 constexpr uint64_t kMaxBitmapBytes = uint64_t(1) << 30;
 
-constexpr RGBQUAD quad(int r, int g, int b) { return RGBQUAD{BYTE(b), BYTE(g), BYTE(r), 0}; }
+constexpr RGBQUAD quad(int r, int g, int b) {
+    return RGBQUAD{BYTE(b), BYTE(g), BYTE(r), 0};
+}
 
 // The static system colours: ten at the start of the system palette, ten at its end.
-constexpr RGBQUAD kStaticLow[10] = {quad(0, 0, 0),       quad(128, 0, 0),     quad(0, 128, 0),
-                                    quad(128, 128, 0),   quad(0, 0, 128),     quad(128, 0, 128),
-                                    quad(0, 128, 128),   quad(192, 192, 192), quad(192, 220, 192),
+constexpr RGBQUAD kStaticLow[10] = {quad(0, 0, 0),      quad(128, 0, 0),     quad(0, 128, 0),
+                                    quad(128, 128, 0),  quad(0, 0, 128),     quad(128, 0, 128),
+                                    quad(0, 128, 128),  quad(192, 192, 192), quad(192, 220, 192),
                                     quad(166, 202, 240)};
 constexpr RGBQUAD kStaticHigh[10] = {quad(255, 251, 240), quad(160, 160, 164), quad(128, 128, 128),
                                      quad(255, 0, 0),     quad(0, 255, 0),     quad(255, 255, 0),
@@ -51,8 +53,8 @@ void setDefaultTable(Bitmap &bm) {
 bool sameTable(const Bitmap &a, const Bitmap &b) {
     if (a.colorStamp == b.colorStamp)
         return true;
-    return a.colorCount == b.colorCount &&
-           std::memcmp(a.colors.data(), b.colors.data(), sizeof(RGBQUAD) * size_t(a.colorCount)) == 0;
+    return a.colorCount == b.colorCount && std::memcmp(a.colors.data(), b.colors.data(),
+                                                       sizeof(RGBQUAD) * size_t(a.colorCount)) == 0;
 }
 
 // Nearest-entry results per colour table, direct-mapped; reset when the
@@ -97,7 +99,9 @@ struct LutCacheEntry {
 
 } // namespace
 
-uint64_t newColorStamp() { return gNextStamp.fetch_add(1, std::memory_order_relaxed); }
+uint64_t newColorStamp() {
+    return gNextStamp.fetch_add(1, std::memory_order_relaxed);
+}
 
 const std::array<RGBQUAD, 256> &defaultColorTable8() {
     static const std::array<RGBQUAD, 256> table = [] {
@@ -258,7 +262,9 @@ void initView(Bitmap &view, void *bits, int width, int height, int bitsPerPixel,
     setDefaultTable(view);
 }
 
-Bitmap::~Bitmap() { std::free(storage); }
+Bitmap::~Bitmap() {
+    std::free(storage);
+}
 
 int Bitmap::describe(int size, void *out) const {
     if (!out)
@@ -271,7 +277,8 @@ int Bitmap::describe(int size, void *out) const {
     bm.bmHeight = height;
     // Device-dependent bitmaps report WORD-aligned rows (GetBitmapBits'
     // layout); DIB sections their own DWORD-aligned rows.
-    bm.bmWidthBytes = isDib ? LONG(rowBytes()) : LONG(((int64_t(width) * bitsPerPixel + 15) / 16) * 2);
+    bm.bmWidthBytes =
+        isDib ? LONG(rowBytes()) : LONG(((int64_t(width) * bitsPerPixel + 15) / 16) * 2);
     bm.bmPlanes = 1;
     bm.bmBitsPixel = WORD(bitsPerPixel);
     bm.bmBits = isDib ? storage : nullptr;
@@ -375,7 +382,9 @@ bool readColorTable(const BITMAPINFO *info, UINT usage, const Dc *dc, int count,
     return true;
 }
 
-bool supportedDepth(int bpp) { return bpp == 1 || bpp == 8 || bpp == 24 || bpp == 32; }
+bool supportedDepth(int bpp) {
+    return bpp == 1 || bpp == 8 || bpp == 24 || bpp == 32;
+}
 
 // A BITMAPINFO header softgdi can read: BI_RGB (or BI_BITFIELDS with the
 // standard 32-bit masks), a supported depth, a positive width and a height
@@ -419,12 +428,12 @@ void transferRows(const Bitmap &from, Bitmap &to, int fromRow0, int toRow0, int 
             int fy = fromRow0 + (down ? i : -i), ty = toRow0 + i;
             if (from.bitsPerPixel == 1 && (columns & 7)) {
                 // Keep the bits beyond the last column of the target's last byte.
-                std::memcpy(to.row(ty), from.row(fy), bytes - 1);
+                std::memmove(to.row(ty), from.row(fy), bytes - 1);
                 uint8_t keep = uint8_t(0xFFu >> (columns & 7));
                 uint8_t *last = to.row(ty) + bytes - 1;
                 *last = uint8_t((*last & keep) | (from.row(fy)[bytes - 1] & ~keep));
             } else {
-                std::memcpy(to.row(ty), from.row(fy), bytes);
+                std::memmove(to.row(ty), from.row(fy), bytes);
             }
         }
         return;
@@ -522,7 +531,8 @@ SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DW
     if (width == 0 || height == 0)
         return registerBitmap(makeBitmap(1, 1, 1, false));
     // Compatible with the DC (a bitmap made without one is monochrome).
-    Bitmap *bm = dc ? makeCompatibleBitmap(*dc, width, height, false) : makeBitmap(width, height, 1, false);
+    Bitmap *bm =
+        dc ? makeCompatibleBitmap(*dc, width, height, false) : makeBitmap(width, height, 1, false);
     HBITMAP handle = registerBitmap(bm);
     if (!handle)
         return nullptr;
@@ -641,7 +651,8 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
     // DIB scan line k is bitmap row k (top-down) or row height-1-k (bottom-up).
     // The output buffer holds `count` lines from scan line `start`, in DIB order.
     initView(target, bits, h.biWidth, count, bpp, true);
-    target.colorStamp = (bpp == bm->bitsPerPixel && bm->indexed()) ? bm->colorStamp : target.colorStamp;
+    target.colorStamp =
+        (bpp == bm->bitsPerPixel && bm->indexed()) ? bm->colorStamp : target.colorStamp;
     if (bpp == bm->bitsPerPixel && bm->indexed()) {
         target.colors = bm->colors;
         target.colorCount = bm->colorCount;

@@ -55,7 +55,7 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
 // A copy of the source area the rectangles read, so that blits whose
 // destination overlaps their source through several clip rectangles read
 // the source as it was.
-Bitmap *snapshotSource(const RECT *rects, int count, SourceInfo &src) {
+void snapshotSource(const RECT *rects, int count, SourceInfo &src) {
     RECT box = rects[0];
     for (int i = 1; i < count; ++i) {
         box.left = std::min(box.left, rects[i].left);
@@ -67,24 +67,26 @@ Bitmap *snapshotSource(const RECT *rects, int count, SourceInfo &src) {
     const int w = box.right - box.left, h = box.bottom - box.top;
     // Disjoint areas need no copy.
     if (sx >= box.right || sx + w <= box.left || sy >= box.bottom || sy + h <= box.top)
-        return nullptr;
+        return;
     const Bitmap &from = *src.bm;
-    Bitmap *copy = makeBitmap(w, h, from.bitsPerPixel, false);
+    Bitmap *copy = scratchBitmap(0, w, h, from);
     if (!copy)
-        return nullptr;
-    copy->colors = from.colors;
-    copy->colorCount = from.colorCount;
-    copy->colorStamp = from.colorStamp;
-    uint32_t *buf = scratch(kSourceRaw, size_t(w));
-    for (int y = 0; y < h; ++y) {
-        from.ops->fetch(from, sx, sy + y, w, buf);
-        copy->ops->store(*copy, 0, y, w, buf);
+        return;
+    if (from.bitsPerPixel >= 8) {
+        const size_t pixel = size_t(from.bitsPerPixel / 8);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(copy->row(y), from.row(sy + y) + size_t(sx) * pixel, size_t(w) * pixel);
+    } else {
+        uint32_t *buf = scratch(kSourceRaw, size_t(w));
+        for (int y = 0; y < h; ++y) {
+            from.ops->fetch(from, sx, sy + y, w, buf);
+            copy->ops->store(*copy, 0, y, w, buf);
+        }
     }
     // Device x read source x + offX, which the copy holds at x + offX - sx = x - box.left.
     src.bm = copy;
     src.offX = -box.left;
     src.offY = -box.top;
-    return copy;
 }
 
 // ---- Generic path: per pixel, from the truth table -------------------------------
@@ -146,7 +148,8 @@ template <class T> struct ExpandedPattern {
         maskRows = withMask ? reinterpret_cast<T *>(scratch(kMask, words)) : nullptr;
         if (allRows)
             for (int py = 0; py < p.h; ++py)
-                expand(py, rows + size_t(py) * length, maskRows ? maskRows + size_t(py) * length : nullptr);
+                expand(py, rows + size_t(py) * length,
+                       maskRows ? maskRows + size_t(py) * length : nullptr);
     }
     void expand(int py, T *out, T *maskOut) const {
         const uint32_t *tileRow = pat->tile + size_t(py) * size_t(pat->w);
@@ -247,7 +250,8 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
             const RowOrder order = rowOrder(rc, src, dbm);
             for (int y = order.first; y != order.last; y += order.step)
                 std::memmove(dbm.row(y) + size_t(rc.left) * pixelBytes,
-                             src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes, n);
+                             src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes,
+                             n);
         }
         return;
     }
@@ -313,7 +317,9 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
 
 } // namespace
 
-bool useGenericPaths() { return gGenericPaths.load(std::memory_order_relaxed); }
+bool useGenericPaths() {
+    return gGenericPaths.load(std::memory_order_relaxed);
+}
 
 uint32_t *scratch(int slot, size_t count) {
     thread_local std::vector<uint32_t> buffers[12];
@@ -321,6 +327,32 @@ uint32_t *scratch(int slot, size_t count) {
     if (b.size() < count)
         b.resize(count + count / 2 + 16);
     return b.data();
+}
+
+Bitmap *scratchBitmap(int slot, int width, int height, const Bitmap &like) {
+    struct Scratch {
+        Bitmap bitmap;
+        std::vector<uint8_t> memory;
+    };
+    thread_local Scratch slots[2];
+    const size_t stride = dibStride(width, like.bitsPerPixel);
+    if (height <= 0 || stride == 0 || uint64_t(stride) * uint64_t(height) > (uint64_t(1) << 30))
+        return nullptr;
+    Scratch &s = slots[slot];
+    const size_t bytes = stride * size_t(height);
+    if (s.memory.size() < bytes)
+        s.memory.resize(bytes);
+    Bitmap &bm = s.bitmap;
+    bm.width = width;
+    bm.height = height;
+    bm.bitsPerPixel = like.bitsPerPixel;
+    bm.ops = like.ops;
+    bm.top = s.memory.data();
+    bm.stride = ptrdiff_t(stride);
+    bm.colors = like.colors;
+    bm.colorCount = like.colorCount;
+    bm.colorStamp = like.colorStamp;
+    return &bm;
 }
 
 uint32_t dcRawOfColor(const Dc &dc, COLORREF color) {
@@ -408,11 +440,10 @@ void runRop(Dc &dst, const RECT *rects, int count, uint8_t rop, const PatternInf
     Bitmap &dbm = dst.surface();
     SourceInfo source;
     const SourceInfo *sp = nullptr;
-    Bitmap *snapshot = nullptr;
     if (src && ropUsesSource(rop)) {
         source = *src;
         if (source.bm == &dbm && count > 1)
-            snapshot = snapshotSource(rects, count, source);
+            snapshotSource(rects, count, source);
         sp = &source;
     }
     if (useGenericPaths())
@@ -421,43 +452,6 @@ void runRop(Dc &dst, const RECT *rects, int count, uint8_t rop, const PatternInf
         runFast<uint8_t>(dbm, dst, rects, count, rop, pat, sp);
     else
         runFast<uint32_t>(dbm, dst, rects, count, rop, pat, sp);
-    release(snapshot);
-}
-
-void runRopSpanWithSource(Dc &dst, int y, int x, int n, uint8_t rop, const PatternInfo &pat,
-                          const uint32_t *srcRaw) {
-    if (n <= 0 || (ropUsesPattern(rop) && pat.kind == PatternInfo::Null))
-        return;
-    Bitmap &dbm = dst.surface();
-    const bool usesP = ropUsesPattern(rop);
-    uint32_t *d = scratch(kDest, size_t(n));
-    dbm.ops->fetch(dbm, x, y, n, d);
-    if (useGenericPaths()) {
-        for (int i = 0; i < n; ++i) {
-            uint32_t pv = 0;
-            bool paints = true;
-            if (pat.kind == PatternInfo::Solid) {
-                pv = pat.solid;
-            } else if (pat.kind == PatternInfo::Tile) {
-                size_t at = size_t(floorMod(int64_t(y) - pat.orgY, pat.h)) * size_t(pat.w) +
-                            size_t(floorMod(int64_t(x) + i - pat.orgX, pat.w));
-                pv = pat.tile[at];
-                paints = !(usesP && pat.mask) || pat.mask[at];
-            }
-            if (paints)
-                d[i] = ropGeneric(rop, pv, srcRaw[i], d[i]);
-        }
-    } else {
-        const bool tile = usesP && pat.kind == PatternInfo::Tile;
-        const uint32_t *p = nullptr, *mask = nullptr;
-        ExpandedPattern<uint32_t> expanded;
-        if (tile) {
-            expanded.init(pat, n, pat.mask != nullptr);
-            p = expanded.span(y, x, pat.mask ? &mask : nullptr);
-        }
-        applySpan<uint32_t>(ropSpanKernel<uint32_t>(rop, !tile), d, srcRaw, p, pat.solid, mask, n);
-    }
-    dbm.ops->store(dbm, x, y, n, d);
 }
 
 void paintArea(Dc &dc, const PixRegion &area, const Brush *brush, DWORD rop) {
@@ -507,7 +501,9 @@ SG_API void sg_set_paint_observer(sg_paint_observer observer, void *user) {
     tObserver.user = user;
 }
 
-SG_API void sg_use_generic_paths(BOOL on) { gGenericPaths.store(on != FALSE); }
+SG_API void sg_use_generic_paths(BOOL on) {
+    gGenericPaths.store(on != FALSE);
+}
 
 SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
                           int srcY, DWORD ropCode) {

@@ -32,7 +32,9 @@ bool hatchBit(int style, int x, int y) {
     }
 }
 
-HBRUSH registerBrush(Brush *b) { return static_cast<HBRUSH>(registerObject(b)); }
+HBRUSH registerBrush(Brush *b) {
+    return static_cast<HBRUSH>(registerObject(b));
+}
 
 Bitmap *copyBitmap(const Bitmap &src) {
     Bitmap *copy = makeBitmap(src.width, src.height, src.bitsPerPixel, false);
@@ -48,7 +50,9 @@ Bitmap *copyBitmap(const Bitmap &src) {
 
 } // namespace
 
-Brush::~Brush() { release(pattern); }
+Brush::~Brush() {
+    release(pattern);
+}
 
 int Brush::describe(int size, void *out) const {
     if (!out)
@@ -105,11 +109,13 @@ PatternInfo preparePattern(const Dc &dc, const Brush *brush) {
     tile.resize(count);
     uint32_t *out = tile.data();
     for (int y = 0; y < pattern->height; ++y)
-        pattern->ops->fetch(*pattern, 0, y, pattern->width, out + size_t(y) * size_t(pattern->width));
+        pattern->ops->fetch(*pattern, 0, y, pattern->width,
+                            out + size_t(y) * size_t(pattern->width));
     if (pattern->bitsPerPixel == 1) {
         // Monochrome pattern: 0 bits in the text colour, 1 bits in the
         // background colour, as they are now.
-        const uint32_t zero = dcRawOfColor(dc, dc.st.textColor), one = dcRawOfColor(dc, dc.st.bkColor);
+        const uint32_t zero = dcRawOfColor(dc, dc.st.textColor),
+                       one = dcRawOfColor(dc, dc.st.bkColor);
         for (size_t i = 0; i < count; ++i)
             out[i] = out[i] ? one : zero;
     } else {

@@ -9,7 +9,9 @@
 namespace sg {
 namespace {
 
-RECT surfaceRect(const Dc &dc) { return RECT{0, 0, dc.surface().width, dc.surface().height}; }
+RECT surfaceRect(const Dc &dc) {
+    return RECT{0, 0, dc.surface().width, dc.surface().height};
+}
 
 } // namespace
 
@@ -115,7 +117,9 @@ SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
     return visible.type();
 }
 
-SG_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
+SG_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
+    return ExtSelectClipRgn(hdc, hrgn, RGN_COPY);
+}
 
 SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) {
     Dc *dc = lookupAs<Dc>(hdc);

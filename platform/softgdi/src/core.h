@@ -75,8 +75,8 @@ void clipRects(const Dc &dc, const RECT &rc, std::vector<RECT> &out);
 struct PatternInfo {
     enum Kind { Null, Solid, Tile } kind = Null;
     uint32_t solid = 0;
-    int w = 0, h = 0;            // tile size
-    int orgX = 0, orgY = 0;      // brush origin (device coordinates)
+    int w = 0, h = 0;               // tile size
+    int orgX = 0, orgY = 0;         // brush origin (device coordinates)
     const uint32_t *tile = nullptr; // w * h raw values, row-major
     const uint8_t *mask = nullptr;  // w * h, 1 = the brush paints (transparent hatch); null = all
 };
@@ -104,12 +104,6 @@ struct SourceInfo {
 void runRop(Dc &dst, const RECT *rects, int count, uint8_t rop, const PatternInfo &pat,
             const SourceInfo *src);
 
-// Runs a ROP3 over one destination span with a source span already in the
-// destination's raw format (StretchBlt's merged source). y, x, n are inside
-// the surface; the span is visible.
-void runRopSpanWithSource(Dc &dst, int y, int x, int n, uint8_t rop, const PatternInfo &pat,
-                          const uint32_t *srcRaw);
-
 // Converts raw source pixels to the destination's raw format with GDI's
 // blit rules: mono->mono as is; mono->colour 0 = the destination DC's text
 // colour, 1 = its background colour; colour->mono 1 (white) where the pixel
@@ -136,5 +130,11 @@ bool useGenericPaths();
 
 // Thread-local scratch buffers, grown outside pixel loops.
 uint32_t *scratch(int slot, size_t count);
+
+// A thread-local bitmap over reused memory (contents undefined), with the
+// colour table of `like`: temporary copies without a fresh allocation per
+// call. Null when the size is absurd. Slot 0 is the blit snapshot, slot 1
+// StretchBlt's stretched source.
+Bitmap *scratchBitmap(int slot, int width, int height, const Bitmap &like);
 
 } // namespace sg

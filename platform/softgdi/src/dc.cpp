@@ -83,7 +83,9 @@ SG_API BOOL sg_set_screen_depth(int bitsPerPixel) {
     return TRUE;
 }
 
-SG_API int sg_screen_depth(void) { return gScreenDepth.load(); }
+SG_API int sg_screen_depth(void) {
+    return gScreenDepth.load();
+}
 
 SG_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
     int depth = gScreenDepth.load();
@@ -107,7 +109,9 @@ SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const 
     return makeDc(true, gScreenDepth.load());
 }
 
-SG_API BOOL WINAPI DeleteDC(HDC hdc) { return unregisterObject(hdc, Kind::Dc) ? TRUE : FALSE; }
+SG_API BOOL WINAPI DeleteDC(HDC hdc) {
+    return unregisterObject(hdc, Kind::Dc) ? TRUE : FALSE;
+}
 
 SG_API int WINAPI SaveDC(HDC hdc) {
     Dc *dc = lookupAs<Dc>(hdc);

@@ -22,17 +22,19 @@ template <int Bpp> struct Format {
             for (int i = 0; i < n; ++i)
                 out[i] = p[i];
         } else {
-            // MSB first: column x is bit 7 - (x & 7) of byte x / 8.
-            const uint8_t *p = row + (x >> 3);
-            int bit = 7 - (x & 7);
-            uint32_t byte = *p;
-            for (int i = 0; i < n; ++i) {
-                out[i] = (byte >> bit) & 1;
-                if (--bit < 0 && i + 1 < n) {
-                    bit = 7;
-                    byte = *++p;
-                }
+            // MSB first: column x is bit 7 - (x & 7) of byte x / 8. Whole
+            // bytes at a time once the column is byte-aligned.
+            int i = 0;
+            for (; i < n && ((x + i) & 7) != 0; ++i)
+                out[i] = (row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1;
+            const uint8_t *p = row + ((x + i) >> 3);
+            for (; i + 8 <= n; i += 8, ++p) {
+                const uint32_t byte = *p;
+                for (int k = 0; k < 8; ++k)
+                    out[i + k] = (byte >> (7 - k)) & 1;
             }
+            for (; i < n; ++i)
+                out[i] = (row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1;
         }
     }
 
@@ -52,20 +54,23 @@ template <int Bpp> struct Format {
             for (int i = 0; i < n; ++i)
                 p[i] = uint8_t(in[i]);
         } else {
-            uint8_t *p = row + (x >> 3);
-            int bit = 7 - (x & 7);
-            uint32_t byte = *p;
-            for (int i = 0; i < n; ++i) {
-                byte = (byte & ~(1u << bit)) | ((in[i] & 1) << bit);
-                if (--bit < 0) {
-                    *p++ = uint8_t(byte);
-                    bit = 7;
-                    if (i + 1 < n)
-                        byte = *p;
-                }
-            }
-            if (bit != 7)
+            auto put = [row](int column, uint32_t v) {
+                uint8_t &b = row[column >> 3];
+                const uint8_t bit = uint8_t(0x80u >> (column & 7));
+                b = uint8_t((v & 1) ? (b | bit) : (b & ~bit));
+            };
+            int i = 0;
+            for (; i < n && ((x + i) & 7) != 0; ++i)
+                put(x + i, in[i]);
+            uint8_t *p = row + ((x + i) >> 3);
+            for (; i + 8 <= n; i += 8, ++p) {
+                uint32_t byte = 0;
+                for (int k = 0; k < 8; ++k)
+                    byte |= (in[i + k] & 1) << (7 - k);
                 *p = uint8_t(byte);
+            }
+            for (; i < n; ++i)
+                put(x + i, in[i]);
         }
     }
 
@@ -109,7 +114,8 @@ template <int Bpp> struct Format {
             uint8_t *p = row + (first >> 3);
             if ((first & 7) != 0 || last - first < 8) {
                 int end = std::min(last, (first | 7) + 1);
-                // Bits first..end-1 of this byte: mask of (end - first) ones from bit 7 - (first & 7).
+                // Bits first..end-1 of this byte: mask of (end - first) ones from bit 7 - (first &
+                // 7).
                 uint8_t mask = uint8_t((0xFFu >> (first & 7)) & ~(0xFFu >> (((end - 1) & 7) + 1)));
                 *p = uint8_t((*p & ~mask) | (value & mask));
                 ++p;

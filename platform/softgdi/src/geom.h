@@ -91,8 +91,8 @@ PixRegion roundRectArea(const Box64 &box, int64_t cornerW, int64_t cornerH, cons
 // ALTERNATE (odd crossings) or WINDING (nonzero winding) within `window`.
 // `maxCrossings` bounds the work (row crossings summed over edges); false
 // when it would be exceeded (nothing is produced then).
-bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode,
-                 const Box64 &window, int64_t maxCrossings, PixRegion &out);
+bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
+                 int64_t maxCrossings, PixRegion &out);
 
 // The ellipse sector of `box` swept counter-clockwise on the screen from the
 // ray towards `start` to the ray towards `end` (both from the box centre),

@@ -120,8 +120,12 @@ int decodeUtf8(const uint8_t *s, int n, uint32_t *cp, bool *valid) {
 
 using namespace sg;
 
-SG_API DWORD WINAPI GetLastError(void) { return tLastError; }
-SG_API void WINAPI SetLastError(DWORD error) { tLastError = error; }
+SG_API DWORD WINAPI GetLastError(void) {
+    return tLastError;
+}
+SG_API void WINAPI SetLastError(DWORD error) {
+    tLastError = error;
+}
 
 SG_API BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *out) {
     if (!out)
@@ -169,7 +173,9 @@ SG_API void sg_clock_advance(LONGLONG ticks) {
     c.now = ticks > LLONG_MAX - c.now ? LLONG_MAX : c.now + ticks;
 }
 
-SG_API LONGLONG sg_clock_reads(void) { return theClock().reads.load(); }
+SG_API LONGLONG sg_clock_reads(void) {
+    return theClock().reads.load();
+}
 
 SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     if (bytes > kMaxGlobalBytes) {

@@ -39,8 +39,8 @@ class RunCollector {
         if (!open_)
             return;
         auto lo = int32_t(start_), hi = int32_t(end_), m = int32_t(minor_);
-        pixman_box32_t b = xMajor_ ? pixman_box32_t{lo, m, hi, m + 1}
-                                   : pixman_box32_t{m, lo, m + 1, hi};
+        pixman_box32_t b =
+            xMajor_ ? pixman_box32_t{lo, m, hi, m + 1} : pixman_box32_t{m, lo, m + 1, hi};
         (on_ ? acc_.on : acc_.off).push_back(b);
         open_ = false;
     }
@@ -155,7 +155,7 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
 // the band between them.
 void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
                     StrokeAccumulator &acc) {
-    const double off = 0.5;
+    const double off = (pen.width & 1) ? 0.5 : 0.0;
     const double ax = a.x + off, ay = a.y + off, bx = b.x + off, by = b.y + off;
     const double r = double(pen.width) / 2.0;
     const double ux0 = bx - ax, uy0 = by - ay;

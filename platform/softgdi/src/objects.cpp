@@ -65,12 +65,14 @@ const StockTable &stockTable() {
         t.objects[WHITE_PEN] = stockPen(PS_SOLID, RGB(255, 255, 255));
         t.objects[BLACK_PEN] = stockPen(PS_SOLID, RGB(0, 0, 0));
         t.objects[NULL_PEN] = stockPen(PS_NULL, 0);
-        t.objects[OEM_FIXED_FONT] = stockFont(stockLogfont(12, 8, FW_NORMAL, 255, 0x31, "Terminal"));
+        t.objects[OEM_FIXED_FONT] =
+            stockFont(stockLogfont(12, 8, FW_NORMAL, 255, 0x31, "Terminal"));
         t.objects[ANSI_FIXED_FONT] =
             stockFont(stockLogfont(12, 9, FW_NORMAL, ANSI_CHARSET, 0x31, "Courier"));
         t.objects[ANSI_VAR_FONT] =
             stockFont(stockLogfont(12, 9, FW_NORMAL, ANSI_CHARSET, 0x22, "MS Sans Serif"));
-        t.objects[SYSTEM_FONT] = stockFont(stockLogfont(16, 7, FW_BOLD, ANSI_CHARSET, 0x22, "System"));
+        t.objects[SYSTEM_FONT] =
+            stockFont(stockLogfont(16, 7, FW_BOLD, ANSI_CHARSET, 0x22, "System"));
         t.objects[DEVICE_DEFAULT_FONT] =
             stockFont(stockLogfont(16, 7, FW_BOLD, ANSI_CHARSET, 0x22, "System"));
         auto *pal = new Palette;
@@ -107,7 +109,9 @@ Object *stockObject(int index) {
     return stockTable().objects[index];
 }
 
-Bitmap *stockBitmap() { return stockTable().bitmap; }
+Bitmap *stockBitmap() {
+    return stockTable().bitmap;
+}
 
 bool holdBitmap(Dc &dc, Bitmap *bm) {
     if (!bm || bm->stock)

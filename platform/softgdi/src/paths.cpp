@@ -1,7 +1,7 @@
 // Paths: BeginPath .. EndPath record figures; PathToRegion and
 // SelectClipPath fill them (every figure closed) with the DC's fill mode.
-#include "geom.h"
 #include "paths.h"
+#include "geom.h"
 
 #include <softgdi/api.h>
 
@@ -14,11 +14,15 @@ void startFigure(PathState &path, POINT p) {
     path.closed.push_back(false);
 }
 
-bool figureOpen(const PathState &path) { return !path.figures.empty() && !path.closed.back(); }
+bool figureOpen(const PathState &path) {
+    return !path.figures.empty() && !path.closed.back();
+}
 
 } // namespace
 
-void pathMoveTo(Dc &dc, POINT p) { startFigure(dc.st.path, p); }
+void pathMoveTo(Dc &dc, POINT p) {
+    startFigure(dc.st.path, p);
+}
 
 void pathLineTo(Dc &dc, POINT p) {
     PathState &path = dc.st.path;

@@ -6,7 +6,9 @@
 
 namespace sg {
 
-inline bool pathOpen(const Dc &dc) { return dc.st.path.mode == PathState::Open; }
+inline bool pathOpen(const Dc &dc) {
+    return dc.st.path.mode == PathState::Open;
+}
 // MoveToEx: starts a new figure at p.
 void pathMoveTo(Dc &dc, POINT p);
 // LineTo: extends the open figure (one is started at the current position

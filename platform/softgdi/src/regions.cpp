@@ -168,8 +168,8 @@ void SpanRegionBuilder::flushRow() {
     }
     row_.resize(merged + 1);
     auto y = int32_t(rowY_);
-    bool extend = bandEnd_ - bandStart_ == row_.size() && bandEnd_ > bandStart_ &&
-                  boxes_[bandStart_].y2 == y;
+    bool extend =
+        bandEnd_ - bandStart_ == row_.size() && bandEnd_ > bandStart_ && boxes_[bandStart_].y2 == y;
     for (size_t i = 0; extend && i < row_.size(); ++i) {
         const pixman_box32_t &b = boxes_[bandStart_ + i];
         extend = b.x1 == clampToInt(row_[i].first) && b.x2 == clampToInt(row_[i].second);
@@ -216,8 +216,7 @@ struct U256 {
 U256 mulWide(u128 a, u128 b) {
     const uint64_t a0 = uint64_t(a), a1 = uint64_t(a >> 64), b0 = uint64_t(b),
                    b1 = uint64_t(b >> 64);
-    const u128 p00 = u128(a0) * b0, p01 = u128(a0) * b1, p10 = u128(a1) * b0,
-               p11 = u128(a1) * b1;
+    const u128 p00 = u128(a0) * b0, p01 = u128(a0) * b1, p10 = u128(a1) * b0, p11 = u128(a1) * b1;
     const u128 mid = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
     return U256{p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | uint64_t(p00)};
 }
@@ -348,8 +347,8 @@ struct ScanEdge {
 
 } // namespace
 
-bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode,
-                 const Box64 &window, int64_t maxCrossings, PixRegion &out) {
+bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
+                 int64_t maxCrossings, PixRegion &out) {
     std::vector<ScanEdge> edges;
     int64_t work = 0;
     for (const auto &fig : figures) {
@@ -425,8 +424,12 @@ struct Vec {
 };
 // Screen coordinates grow downwards, so a counter-clockwise turn on the
 // screen has a negative screen cross product.
-i128 ccwCross(Vec a, Vec b) { return -(i128(a.x) * b.y - i128(a.y) * b.x); }
-i128 dot(Vec a, Vec b) { return i128(a.x) * b.x + i128(a.y) * b.y; }
+i128 ccwCross(Vec a, Vec b) {
+    return -(i128(a.x) * b.y - i128(a.y) * b.x);
+}
+i128 dot(Vec a, Vec b) {
+    return i128(a.x) * b.x + i128(a.y) * b.y;
+}
 
 // Angle order counter-clockwise from the start ray s: half 0 holds the
 // angles [0, pi), half 1 the rest; within a half a counter-clockwise cross
@@ -461,6 +464,34 @@ PixRegion sectorArea(const Box64 &box, POINT start, POINT end, const PixRegion &
     if (ccwCross(s, e) == 0 && dot(s, e) > 0)
         return area; // the whole ellipse
     const AngleOrder order{s};
+    auto inside = [&](int64_t x, int64_t vy) {
+        Vec v{2 * x + 1 - cx2, vy};
+        if (v.x == 0 && v.y == 0)
+            v.x = 1; // the centre pixel goes with the direction +x
+        return order.before(v, e);
+    };
+    // Along a row, X = 2x + 1 - cx2 varies and both cross products are linear
+    // in X, so membership can only change at the pixel where one of them is
+    // zero (and at the centre pixel): cut the row there, evaluate one pixel
+    // per piece.
+    auto rootPixel = [&](i128 alpha, i128 beta, int64_t lo, int64_t hi, int64_t *cut) {
+        // alpha X + beta = 0 at x = (-beta / alpha + cx2 - 1) / 2.
+        if (alpha == 0)
+            return 0;
+        i128 num = -beta + i128(cx2 - 1) * alpha, den = 2 * alpha;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        i128 q = num / den;
+        if (q * den > num)
+            --q;
+        if (q < lo || q >= hi)
+            return 0;
+        cut[0] = int64_t(q);
+        cut[1] = int64_t(q) + 1;
+        return 2;
+    };
     SpanRegionBuilder builder;
     int n = 0;
     const pixman_box32_t *rects = area.rects(&n);
@@ -471,21 +502,18 @@ PixRegion sectorArea(const Box64 &box, POINT start, POINT end, const PixRegion &
         for (int64_t y = rects[band].y1; y < rects[band].y2; ++y) {
             const int64_t vy = 2 * y + 1 - cy2;
             for (int i = band; i < bandEnd; ++i) {
-                int64_t runStart = 0;
-                bool inRun = false;
-                for (int64_t x = rects[i].x1; x < rects[i].x2; ++x) {
-                    Vec v{2 * x + 1 - cx2, vy};
-                    if (v.x == 0 && v.y == 0)
-                        v.x = 1; // the centre pixel goes with the direction +x
-                    bool in = order.before(v, e);
-                    if (in && !inRun)
-                        runStart = x;
-                    else if (!in && inRun)
-                        builder.addSpan(y, runStart, x);
-                    inRun = in;
-                }
-                if (inRun)
-                    builder.addSpan(y, runStart, rects[i].x2);
+                const int64_t lo = rects[i].x1, hi = rects[i].x2;
+                int64_t cuts[8] = {lo, hi};
+                int count = 2;
+                // ccwCross(s, v) = s.y X - s.x vy; ccwCross(v, e) = vy e.x - e.y X.
+                count += rootPixel(s.y, -i128(s.x) * vy, lo, hi, cuts + count);
+                count += rootPixel(-i128(e.y), i128(vy) * e.x, lo, hi, cuts + count);
+                if (vy == 0 && (cx2 & 1) != 0)
+                    count += rootPixel(1, 0, lo, hi, cuts + count); // the centre pixel
+                std::sort(cuts, cuts + count);
+                for (int c = 0; c + 1 < count; ++c)
+                    if (cuts[c + 1] > cuts[c] && cuts[c + 1] <= hi && inside(cuts[c], vy))
+                        builder.addSpan(y, cuts[c], cuts[c + 1]);
             }
         }
         band = bandEnd;
@@ -545,7 +573,9 @@ constexpr int64_t kMaxRegionRows = int64_t(1) << 20;
 constexpr DWORD kErrorInvalidParameter = 87;
 constexpr DWORD kErrorNotEnoughMemory = 8;
 
-Region *regionOf(HRGN h) { return lookupAs<Region>(h); }
+Region *regionOf(HRGN h) {
+    return lookupAs<Region>(h);
+}
 
 } // namespace
 

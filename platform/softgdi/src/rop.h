@@ -7,13 +7,21 @@
 
 namespace sg {
 
-inline uint8_t ropByte(uint32_t rop) { return uint8_t(rop >> 16); }
+inline uint8_t ropByte(uint32_t rop) {
+    return uint8_t(rop >> 16);
+}
 
 // Whether the result depends on an operand: the halves of the truth table
 // split by that operand's bit differ.
-constexpr bool ropUsesPattern(unsigned r) { return (((r >> 4) ^ r) & 0x0F) != 0; }
-constexpr bool ropUsesSource(unsigned r) { return (((r >> 2) ^ r) & 0x33) != 0; }
-constexpr bool ropUsesDest(unsigned r) { return (((r >> 1) ^ r) & 0x55) != 0; }
+constexpr bool ropUsesPattern(unsigned r) {
+    return (((r >> 4) ^ r) & 0x0F) != 0;
+}
+constexpr bool ropUsesSource(unsigned r) {
+    return (((r >> 2) ^ r) & 0x33) != 0;
+}
+constexpr bool ropUsesDest(unsigned r) {
+    return (((r >> 1) ^ r) & 0x55) != 0;
+}
 
 // The generic evaluator: the OR of the minterms set in the ROP byte, all bits
 // of the words in one pass.

@@ -3,7 +3,6 @@
 // vectorises; operands a ROP does not use are not read.
 #include "rop.h"
 
-
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -59,8 +58,7 @@ template <class T, unsigned R, bool Solid, int VecBytes>
     }
 }
 
-template <class T, unsigned R, bool Solid>
-void ropSpan(T *d, const T *s, const T *p, T pc, int n) {
+template <class T, unsigned R, bool Solid> void ropSpan(T *d, const T *s, const T *p, T pc, int n) {
     spanBody<T, R, Solid, 16>(d, s, p, pc, n);
 }
 
@@ -87,8 +85,8 @@ constexpr std::array<RopSpanFn<T>, 256> makeAvx2Table(std::index_sequence<R...>)
 }
 
 template <class T, bool Solid>
-const std::array<RopSpanFn<T>, 256> kAvx2Table =
-    makeAvx2Table<T, Solid>(std::make_index_sequence<256>());
+const std::array<RopSpanFn<T>, 256>
+    kAvx2Table = makeAvx2Table<T, Solid>(std::make_index_sequence<256>());
 
 const bool kUseAvx2 = __builtin_cpu_supports("avx2");
 

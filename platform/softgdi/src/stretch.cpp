@@ -18,6 +18,7 @@
 #include <softgdi/api.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace sg {
 namespace {
@@ -66,7 +67,9 @@ struct Axis {
 };
 
 // One source sample per destination pixel: the logically first one.
-inline int firstSample(int lo, int hi, int srcExtent) { return srcExtent > 0 ? lo : hi - 1; }
+inline int firstSample(int lo, int hi, int srcExtent) {
+    return srcExtent > 0 ? lo : hi - 1;
+}
 
 } // namespace
 } // namespace sg
@@ -108,111 +111,120 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
             return TRUE;
     }
 
-    // The source area read; copied first when it is the destination surface.
-    int spanLo = cols.from(cols.first), spanHi = cols.to(cols.first);
-    for (int c = cols.first; c < cols.last; ++c) {
+    // The stretched source is built for the bounding box of the visible
+    // rectangles in the destination's format first (so a source that is the
+    // destination surface is read before anything is written), then
+    // combined by the ROP engine like a BitBlt from it.
+    RECT box = rects[0];
+    for (const RECT &rc : rects) {
+        box.left = std::min(box.left, rc.left);
+        box.top = std::min(box.top, rc.top);
+        box.right = std::max(box.right, rc.right);
+        box.bottom = std::max(box.bottom, rc.bottom);
+    }
+    int spanLo = cols.from(box.left), spanHi = cols.to(box.left);
+    for (int c = box.left; c < box.right; ++c) {
         spanLo = std::min(spanLo, cols.from(c));
         spanHi = std::max(spanHi, cols.to(c));
     }
-    int rowLo = rows.from(rows.first), rowHi = rows.to(rows.first);
-    for (int r = rows.first; r < rows.last; ++r) {
-        rowLo = std::min(rowLo, rows.from(r));
-        rowHi = std::max(rowHi, rows.to(r));
-    }
-    int shiftX = 0, shiftY = 0; // source device (sx, sy) is (sx - shiftX, sy - shiftY) of sbm
-    Bitmap *copy = nullptr;
-    if (sbm == &dbm) {
-        copy = makeBitmap(spanHi - spanLo, rowHi - rowLo, sbm->bitsPerPixel, false);
-        if (!copy)
-            return FALSE;
-        copy->colors = sbm->colors;
-        copy->colorCount = sbm->colorCount;
-        copy->colorStamp = sbm->colorStamp;
-        uint32_t *buf = scratch(kRowBuf, size_t(spanHi - spanLo));
-        for (int r = rowLo; r < rowHi; ++r) {
-            sbm->ops->fetch(*sbm, spanLo, r, spanHi - spanLo, buf);
-            copy->ops->store(*copy, 0, r - rowLo, spanHi - spanLo, buf);
-        }
-        sbm = copy;
-        shiftX = spanLo;
-        shiftY = rowLo;
-    }
+    const int n = box.right - box.left;
+    Bitmap *stretched = scratchBitmap(1, n, box.bottom - box.top, dbm);
+    if (!stretched)
+        return FALSE;
 
     const int mode = dst->st.stretchMode;
     SourceConverter conv;
     conv.init(*sbm, src, dbm, *dst);
     const size_t span = size_t(spanHi - spanLo);
-    const size_t widest = size_t(cols.last - cols.first);
-    std::vector<uint32_t> merged(widest), converted(widest), sums(mode == HALFTONE ? widest * 4 : 0);
+    const size_t boxWidth = static_cast<size_t>(n);
+    std::vector<uint32_t> merged(boxWidth), converted(boxWidth),
+        sums(mode == HALFTONE ? boxWidth * 4 : 0);
     uint32_t *row = scratch(kRowBuf, span);
+    // COLORONCOLOR's one sample per column, as an index into the fetched row.
+    std::vector<int32_t> samples(boxWidth);
+    for (int i = 0; i < n; ++i) {
+        const int c = box.left + i;
+        samples[size_t(i)] = firstSample(cols.from(c), cols.to(c), srcWidth) - spanLo;
+    }
     const bool generic = useGenericPaths();
+    const bool inPlace = !generic && conv.identity() && dbm.bitsPerPixel == 32;
+    auto fetchRow = [&](int sr) { sbm->ops->fetch(*sbm, spanLo, sr, int(span), row); };
 
-    for (const RECT &rc : rects) {
-        const int n = rc.right - rc.left;
-        for (int dy = rc.top; dy < rc.bottom; ++dy) {
-            const int r0 = rows.from(dy), r1 = rows.to(dy);
-            auto fetchRow = [&](int sr) {
-                sbm->ops->fetch(*sbm, spanLo - shiftX, sr - shiftY, int(span), row);
-            };
-            if (mode == HALFTONE) {
-                std::fill(sums.begin(), sums.begin() + size_t(n) * 4, 0u);
-                for (int sr = r0; sr < r1; ++sr) {
-                    fetchRow(sr);
-                    for (int i = 0; i < n; ++i) {
-                        const int c = rc.left + i;
-                        for (int k = cols.from(c); k < cols.to(c); ++k) {
-                            uint32_t raw = row[k - spanLo];
-                            COLORREF color =
-                                sbm->bitsPerPixel == 1
-                                    ? ((raw & 1) ? dst->st.bkColor : dst->st.textColor)
-                                    : colorOfRaw(*sbm, raw);
-                            if ((color >> 24) != 0)
-                                color = colorOfRaw(dbm, dcRawOfColor(*dst, color));
-                            sums[size_t(i) * 4 + 0] += GetRValue(color);
-                            sums[size_t(i) * 4 + 1] += GetGValue(color);
-                            sums[size_t(i) * 4 + 2] += GetBValue(color);
-                            sums[size_t(i) * 4 + 3] += 1;
-                        }
-                    }
-                }
+    for (int dy = box.top; dy < box.bottom; ++dy) {
+        const int r0 = rows.from(dy), r1 = rows.to(dy);
+        if (dy > box.top && r0 == rows.from(dy - 1) && r1 == rows.to(dy - 1)) {
+            // Same source rows as the row above (enlarging): same pixels.
+            std::memcpy(stretched->row(dy - box.top), stretched->row(dy - 1 - box.top),
+                        stretched->rowBytes());
+            continue;
+        }
+        if (mode == HALFTONE) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int sr = r0; sr < r1; ++sr) {
+                fetchRow(sr);
                 for (int i = 0; i < n; ++i) {
-                    const uint32_t *s4 = &sums[size_t(i) * 4];
-                    const uint32_t count = s4[3], half = count / 2;
-                    converted[size_t(i)] = dcRawOfColor(
-                        *dst, RGB((s4[0] + half) / count, (s4[1] + half) / count, (s4[2] + half) / count));
-                }
-            } else {
-                const bool single = mode == COLORONCOLOR;
-                const uint32_t start = mode == BLACKONWHITE ? ~0u : 0u;
-                if (!single)
-                    std::fill(merged.begin(), merged.begin() + n, start);
-                const int first = single ? firstSample(r0, r1, srcHeight) : r0;
-                const int end = single ? first + 1 : r1;
-                for (int sr = first; sr < end; ++sr) {
-                    fetchRow(sr);
-                    for (int i = 0; i < n; ++i) {
-                        const int c = rc.left + i, lo = cols.from(c), hi = cols.to(c);
-                        if (single) {
-                            merged[size_t(i)] = row[firstSample(lo, hi, srcWidth) - spanLo];
-                            continue;
-                        }
-                        uint32_t v = merged[size_t(i)];
-                        for (int k = lo; k < hi; ++k)
-                            v = mode == BLACKONWHITE ? v & row[k - spanLo] : v | row[k - spanLo];
-                        merged[size_t(i)] = v;
+                    const int c = box.left + i;
+                    for (int k = cols.from(c); k < cols.to(c); ++k) {
+                        uint32_t raw = row[k - spanLo];
+                        COLORREF color = sbm->bitsPerPixel == 1
+                                             ? ((raw & 1) ? dst->st.bkColor : dst->st.textColor)
+                                             : colorOfRaw(*sbm, raw);
+                        if ((color >> 24) != 0)
+                            color = colorOfRaw(dbm, dcRawOfColor(*dst, color));
+                        sums[size_t(i) * 4 + 0] += GetRValue(color);
+                        sums[size_t(i) * 4 + 1] += GetGValue(color);
+                        sums[size_t(i) * 4 + 2] += GetBValue(color);
+                        sums[size_t(i) * 4 + 3] += 1;
                     }
-                }
-                if (generic) {
-                    for (int i = 0; i < n; ++i)
-                        converted[size_t(i)] = convertPixelSlow(*sbm, src, dbm, *dst, merged[size_t(i)]);
-                } else {
-                    conv.convert(merged.data(), converted.data(), n);
                 }
             }
-            runRopSpanWithSource(*dst, dy, rc.left, n, rop, pat, converted.data());
+            for (int i = 0; i < n; ++i) {
+                const uint32_t *s4 = &sums[size_t(i) * 4];
+                const uint32_t count = s4[3], half = count / 2;
+                converted[size_t(i)] =
+                    dcRawOfColor(*dst, RGB((s4[0] + half) / count, (s4[1] + half) / count,
+                                           (s4[2] + half) / count));
+            }
+        } else {
+            const bool single = mode == COLORONCOLOR;
+            // Samples of a 32-bit source already in the destination format go
+            // straight into the stretched bitmap.
+            const bool straight = single && inPlace;
+            uint32_t *out = straight ? reinterpret_cast<uint32_t *>(stretched->row(dy - box.top))
+                                     : merged.data();
+            const uint32_t start = mode == BLACKONWHITE ? ~0u : 0u;
+            if (!single)
+                std::fill(merged.begin(), merged.end(), start);
+            const int first = single ? firstSample(r0, r1, srcHeight) : r0;
+            const int end = single ? first + 1 : r1;
+            for (int sr = first; sr < end; ++sr) {
+                fetchRow(sr);
+                if (single) {
+                    for (int i = 0; i < n; ++i)
+                        out[i] = row[samples[size_t(i)]];
+                    continue;
+                }
+                for (int i = 0; i < n; ++i) {
+                    const int c = box.left + i, lo = cols.from(c), hi = cols.to(c);
+                    uint32_t v = merged[size_t(i)];
+                    for (int k = lo; k < hi; ++k)
+                        v = mode == BLACKONWHITE ? v & row[k - spanLo] : v | row[k - spanLo];
+                    merged[size_t(i)] = v;
+                }
+            }
+            if (straight)
+                continue;
+            if (generic) {
+                for (int i = 0; i < n; ++i)
+                    converted[size_t(i)] = convertPixelSlow(*sbm, src, dbm, *dst, merged[size_t(i)]);
+            } else {
+                conv.convert(merged.data(), converted.data(), n);
+            }
         }
+        stretched->ops->store(*stretched, 0, dy - box.top, n, converted.data());
     }
-    release(copy);
+    SourceInfo si{stretched, dst, -box.left, -box.top};
+    runRop(*dst, rects.data(), int(rects.size()), rop, pat, &si);
     notifyPainted(*dst);
     return TRUE;
 }

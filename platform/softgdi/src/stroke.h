@@ -17,10 +17,10 @@
 namespace sg {
 
 struct PenInfo {
-    bool null = true;         // PS_NULL, or no pen: nothing is drawn
-    bool insideFrame = false; // PS_INSIDEFRAME wider than one pixel
-    int64_t width = 1;        // >= 1
-    COLORREF color = 0;       // as given (the DC maps it when painting)
+    bool null = true;                // PS_NULL, or no pen: nothing is drawn
+    bool insideFrame = false;        // PS_INSIDEFRAME wider than one pixel
+    int64_t width = 1;               // >= 1
+    COLORREF color = 0;              // as given (the DC maps it when painting)
     const uint8_t *dashes = nullptr; // alternating on/off run lengths, or null (solid)
     int dashCount = 0;
     int dashPeriod = 0;

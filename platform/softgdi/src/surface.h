@@ -44,17 +44,17 @@ struct Bitmap final : Object {
     int height = 0;
     int bitsPerPixel = 0;
     const FormatOps *ops = nullptr;
-    uint8_t *top = nullptr;    // first byte of the top row
-    ptrdiff_t stride = 0;      // bytes from a row to the one below it (negative: bottom-up DIB)
+    uint8_t *top = nullptr;     // first byte of the top row
+    ptrdiff_t stride = 0;       // bytes from a row to the one below it (negative: bottom-up DIB)
     uint8_t *storage = nullptr; // the allocation (lowest address)
     size_t storageBytes = 0;
-    bool isDib = false;        // made by CreateDIBSection: bits are the caller's view
-    bool topDown = false;      // DIB with negative height
+    bool isDib = false;   // made by CreateDIBSection: bits are the caller's view
+    bool topDown = false; // DIB with negative height
     // Colour table of 1- and 8-bit bitmaps (raw index -> colour).
     std::array<RGBQUAD, 256> colors{};
     int colorCount = 0;
-    Dc *selectedIn = nullptr;  // a bitmap is selected into at most one DC
-    int selectCount = 0;       // states of selectedIn (current and saved) holding it
+    Dc *selectedIn = nullptr; // a bitmap is selected into at most one DC
+    int selectCount = 0;      // states of selectedIn (current and saved) holding it
     // Equal stamps mean equal colour tables: lets blits map indices once and
     // cache the mapping. Changed whenever the table changes.
     uint64_t colorStamp = 0;

@@ -6,9 +6,15 @@
 
 namespace {
 
-LONG wrapAdd(LONG a, int b) { return LONG(uint32_t(a) + uint32_t(b)); }
-LONG wrapSub(LONG a, int b) { return LONG(uint32_t(a) - uint32_t(b)); }
-bool empty(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
+LONG wrapAdd(LONG a, int b) {
+    return LONG(uint32_t(a) + uint32_t(b));
+}
+LONG wrapSub(LONG a, int b) {
+    return LONG(uint32_t(a) - uint32_t(b));
+}
+bool empty(const RECT &r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 } // namespace
 
@@ -80,7 +86,9 @@ SG_API BOOL WINAPI UnionRect(LPRECT out, const RECT *a, const RECT *b) {
     return TRUE;
 }
 
-SG_API BOOL WINAPI IsRectEmpty(const RECT *rect) { return !rect || empty(*rect) ? TRUE : FALSE; }
+SG_API BOOL WINAPI IsRectEmpty(const RECT *rect) {
+    return !rect || empty(*rect) ? TRUE : FALSE;
+}
 
 SG_API BOOL WINAPI EqualRect(const RECT *a, const RECT *b) {
     if (!a || !b)
