@@ -437,6 +437,8 @@ void runRop(Dc &dst, const RECT *rects, int count, uint8_t rop, const PatternInf
         return;
     if (ropUsesPattern(rop) && pat.kind == PatternInfo::Null)
         return; // a null brush paints nothing
+    if (ropUsesSource(rop) && !(src && src->bm))
+        return; // no source to read
     Bitmap &dbm = dst.surface();
     SourceInfo source;
     const SourceInfo *sp = nullptr;
@@ -479,11 +481,15 @@ void fillAreaSolid(Dc &dc, const PixRegion &area, COLORREF color) {
     PixRegion visible = visibleArea(dc, area);
     int n = 0;
     const pixman_box32_t *boxes = visible.rects(&n);
-    Bitmap &bm = dc.surface();
-    const uint32_t raw = dcRawOfColor(dc, color);
+    if (n == 0)
+        return;
+    std::vector<RECT> &rects = rectList();
     for (int i = 0; i < n; ++i)
-        for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
-            bm.ops->fill(bm, boxes[i].x1, y, boxes[i].x2 - boxes[i].x1, raw);
+        rects.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+    PatternInfo pat;
+    pat.kind = PatternInfo::Solid;
+    pat.solid = dcRawOfColor(dc, color);
+    runRop(dc, rects.data(), int(rects.size()), ropByte(PATCOPY), pat, nullptr);
 }
 
 void notifyPainted(const Dc &dc) {

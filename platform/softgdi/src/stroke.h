@@ -6,7 +6,10 @@
 // mode is OPAQUE and left alone when it is TRANSPARENT. Pens wider than one
 // pixel are solid whatever their style (the dash styles only exist for thin
 // pens) and paint the pixels whose centres lie within half the width of the
-// line (round ends and joins).
+// line (round ends and joins). PS_INSIDEFRAME only changes the box shapes
+// (their outline keeps inside the box); lines and polygons draw it as
+// PS_SOLID. The dash pattern starts afresh with every drawing call and runs
+// on across the segments of one figure.
 #pragma once
 
 #include "geom.h"
@@ -62,9 +65,9 @@ void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t 
 
 PixRegion boxesToRegion(std::vector<pixman_box32_t> &boxes);
 
-// Paints a stroke's pixels (minus `except`, when given) in the pen colour and
-// its gaps in the background colour (OPAQUE mode only). True when a pixel
-// was painted.
+// Paints a stroke's pixels in the pen colour and its gaps (those that are
+// not also dash pixels) in the background colour, in OPAQUE mode only. True
+// when a pixel was painted.
 bool paintStroke(Dc &dc, const PenInfo &pen, StrokeAccumulator &acc);
 bool paintStrokeRegions(Dc &dc, const PenInfo &pen, const PixRegion &on, const PixRegion &off);
 
