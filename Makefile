@@ -5,7 +5,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 WIN_BUILD ?= build-win
 
-.PHONY: all bootstrap build test test-linux test-san test-win demo bench fuzz format clean
+.PHONY: all bootstrap build test test-linux test-san test-win demo bench fuzz fuzz-run format clean
 
 all: build
 
@@ -29,10 +29,25 @@ test-linux: build
 
 test-san: bootstrap
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON >/dev/null
+	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_BUILD=$(SAN_BUILD) FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
+
+# Each fuzz target for a fixed time from the checked-in seeds (new inputs go
+# to a scratch corpus, the repository's stays as it is).
+CI_FUZZ_SECONDS ?= 20
+FUZZ_BUILD ?= build-fuzz
+fuzz-run:
+	@for t in effect_blt softgdi_blit; do \
+	  corpus=$$(mktemp -d); \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=0 -artifact_prefix=$(FUZZ_BUILD)/ $$corpus fuzz/corpus/$$t \
+	    >$(FUZZ_BUILD)/fuzz_$$t.log 2>&1 || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; rm -rf $$corpus; exit 1; }; \
+	  rm -rf $$corpus; \
+	done
 
 # The 32-bit Windows DLLs cross-built with mingw-w64 into $(WIN_BUILD)/bin
 # (efx.dll, efxkernel.dll, ... and the test programs), tested under Wine in a
@@ -68,7 +83,4 @@ fuzz: bootstrap
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON -DEFX_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_effect_blt fuzz_softgdi_blit
-	@for t in effect_blt softgdi_blit; do \
-	  mkdir -p build-fuzz/corpus/$$t && cp -n fuzz/corpus/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null; \
-	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_BUILD=build-fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)

@@ -228,10 +228,10 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
             // Later rows copy the first one, still in cache: the library's
             // memcpy is the widest store loop there is.
             const size_t offset = size_t(rc.left) * size_t(bpp / 8);
-            const size_t bytes = size_t(rc.right - rc.left) * size_t(bpp / 8);
+            const size_t rowBytes = size_t(rc.right - rc.left) * size_t(bpp / 8);
             const uint8_t *first = dbm.row(rc.top) + offset;
             for (int y = rc.top + 1; y < rc.bottom; ++y)
-                std::memcpy(dbm.row(y) + offset, first, bytes);
+                std::memcpy(dbm.row(y) + offset, first, rowBytes);
         }
         return;
     }

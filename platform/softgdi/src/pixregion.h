@@ -10,12 +10,14 @@ namespace sg {
 class PixRegion {
   public:
     PixRegion() { pixman_region32_init(&r_); }
+    // From the box's corners directly: right - left may not fit an int.
     explicit PixRegion(const RECT &rc) {
-        if (rc.right > rc.left && rc.bottom > rc.top)
-            pixman_region32_init_rect(&r_, rc.left, rc.top, unsigned(rc.right - rc.left),
-                                      unsigned(rc.bottom - rc.top));
-        else
+        if (rc.right > rc.left && rc.bottom > rc.top) {
+            const pixman_box32_t box{rc.left, rc.top, rc.right, rc.bottom};
+            pixman_region32_init_rects(&r_, &box, 1);
+        } else {
             pixman_region32_init(&r_);
+        }
     }
     PixRegion(const PixRegion &o) {
         pixman_region32_init(&r_);
@@ -49,8 +51,8 @@ class PixRegion {
             pixman_region32_clear(&r_);
             return;
         }
-        pixman_region32_intersect_rect(&r_, &r_, rc.left, rc.top, unsigned(rc.right - rc.left),
-                                       unsigned(rc.bottom - rc.top));
+        PixRegion box(rc);
+        pixman_region32_intersect(&r_, &r_, box.raw());
     }
     void intersect(const PixRegion &o) { pixman_region32_intersect(&r_, &r_, o.mut()); }
     void unite(const PixRegion &o) { pixman_region32_union(&r_, &r_, o.mut()); }

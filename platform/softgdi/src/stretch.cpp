@@ -216,7 +216,8 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
                 continue;
             if (generic) {
                 for (int i = 0; i < n; ++i)
-                    converted[size_t(i)] = convertPixelSlow(*sbm, src, dbm, *dst, merged[size_t(i)]);
+                    converted[size_t(i)] =
+                        convertPixelSlow(*sbm, src, dbm, *dst, merged[size_t(i)]);
             } else {
                 conv.convert(merged.data(), converted.data(), n);
             }

@@ -56,7 +56,7 @@ struct Bitmap final : Object {
     Dc *selectedIn = nullptr; // a bitmap is selected into at most one DC
     int selectCount = 0;      // states of selectedIn (current and saved) holding it
     // Equal stamps mean equal colour tables: lets blits map indices once and
-    // cache the mapping. Changed whenever the table changes.
+    // cache the mapping. Whoever changes `colors` assigns newColorStamp().
     uint64_t colorStamp = 0;
 
     bool indexed() const { return bitsPerPixel <= 8; }
