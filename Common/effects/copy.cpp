@@ -7,7 +7,7 @@ namespace efx {
 // and not paced.
 int32_t effectPlainCopy(EffectContext &c) {
     ProgressStepper p;
-    int32_t r = progressStart(p, 1);
+    int32_t r = progressStart(p, 1u);
     if (r != EFX_OK)
         return r;
     BitBlt(c.DestDC, c.X, c.Y, c.Width, c.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);

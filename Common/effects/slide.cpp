@@ -257,7 +257,7 @@ int32_t effectQuadrantSlide(EffectContext &c, int32_t d0, int32_t d1, int32_t d2
     if (total == 0)
         return EFX_OK;
     ProgressStepper progress;
-    int32_t r = progressStart(progress, total > UINT32_MAX ? UINT32_MAX : uint32_t(total));
+    int32_t r = progressStart(progress, total);
     if (r != EFX_OK)
         return r;
     return runQuadrantCycles(

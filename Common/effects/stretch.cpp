@@ -85,7 +85,7 @@ int32_t effectQuadrantStretch(EffectContext &c, int32_t d0, int32_t d1, int32_t 
     if (total == 0)
         return EFX_OK;
     ProgressStepper progress;
-    int32_t r = progressStart(progress, total > UINT32_MAX ? UINT32_MAX : uint32_t(total));
+    int32_t r = progressStart(progress, total);
     if (r != EFX_OK)
         return r;
     return runQuadrantCycles([&](int i) { return q[i].finished(); },

@@ -221,7 +221,7 @@ int32_t effectQuadrantUnroll(EffectContext &c, int32_t d0, int32_t d1, int32_t d
     const int64_t fold = foldWidth(c);
     const Visible visible = visibleArea(c);
     ProgressStepper progress;
-    int32_t r = progressStart(progress, total > UINT32_MAX ? UINT32_MAX : uint32_t(total));
+    int32_t r = progressStart(progress, total);
     if (r != EFX_OK)
         return r;
     return runQuadrantCycles([&](int i) { return q[i].finished(); },

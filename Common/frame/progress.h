@@ -29,6 +29,12 @@ void busyWait(uint32_t delayMs);
 // callback's stop value. `total` must not be 0.
 int32_t progressStart(ProgressStepper &p, uint32_t total);
 
+// The same for a step total summed in 64 bits (the quadrant routines add four
+// totals), clamped to the stepper's 32 bits.
+inline int32_t progressStart(ProgressStepper &p, uint64_t total) {
+    return progressStart(p, total > UINT32_MAX ? UINT32_MAX : uint32_t(total));
+}
+
 // Advances by one step and reports if due. Returns 1 or the stop value.
 int32_t progressStep(ProgressStepper &p);
 
