@@ -225,7 +225,7 @@ void ColorMapper::mapRow(const uint32_t *in, uint32_t *out, int n) const {
     switch (mode_) {
     case Identity:
         if (in != out)
-            std::memmove(out, in, size_t(n) * 4);
+            copyBytes(out, in, size_t(n) * 4);
         return;
     case FromIndexed:
         for (int i = 0; i < n; ++i)
@@ -428,12 +428,12 @@ void transferRows(const Bitmap &from, Bitmap &to, int fromRow0, int toRow0, int 
             int fy = fromRow0 + (down ? i : -i), ty = toRow0 + i;
             if (from.bitsPerPixel == 1 && (columns & 7)) {
                 // Keep the bits beyond the last column of the target's last byte.
-                std::memmove(to.row(ty), from.row(fy), bytes - 1);
+                copyBytes(to.row(ty), from.row(fy), bytes - 1);
                 uint8_t keep = uint8_t(0xFFu >> (columns & 7));
                 uint8_t *last = to.row(ty) + bytes - 1;
                 *last = uint8_t((*last & keep) | (from.row(fy)[bytes - 1] & ~keep));
             } else {
-                std::memmove(to.row(ty), from.row(fy), bytes);
+                copyBytes(to.row(ty), from.row(fy), bytes);
             }
         }
         return;

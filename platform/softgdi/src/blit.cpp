@@ -75,7 +75,7 @@ void snapshotSource(const RECT *rects, int count, SourceInfo &src) {
     if (from.bitsPerPixel >= 8) {
         const size_t pixel = size_t(from.bitsPerPixel / 8);
         for (int y = 0; y < h; ++y)
-            std::memcpy(copy->row(y), from.row(sy + y) + size_t(sx) * pixel, size_t(w) * pixel);
+            copyBytes(copy->row(y), from.row(sy + y) + size_t(sx) * pixel, size_t(w) * pixel);
     } else {
         uint32_t *buf = scratch(kSourceRaw, size_t(w));
         for (int y = 0; y < h; ++y) {
@@ -198,7 +198,7 @@ inline void applySpan(RopSpanFn<T> kernel, T *d, const T *s, const T *p, T pc, c
         return;
     }
     T *result = reinterpret_cast<T *>(scratch(kResult, (size_t(n) * sizeof(T) + 3) / 4));
-    std::memcpy(result, d, size_t(n) * sizeof(T));
+    copyBytes(result, d, size_t(n) * sizeof(T));
     kernel(result, s, p, pc, n);
     for (int i = 0; i < n; ++i)
         d[i] = T((result[i] & mask[i]) | (d[i] & ~mask[i]));
@@ -225,13 +225,13 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
                     dbm.ops->fill(dbm, rc.left, y, rc.right - rc.left, raw);
                 continue;
             }
-            // Later rows copy the first one, still in cache: the library's
-            // memcpy is the widest store loop there is.
+            // Later rows copy the first one, still in cache: a vector copy is
+            // the widest store loop there is.
             const size_t offset = size_t(rc.left) * size_t(bpp / 8);
             const size_t rowBytes = size_t(rc.right - rc.left) * size_t(bpp / 8);
             const uint8_t *first = dbm.row(rc.top) + offset;
             for (int y = rc.top + 1; y < rc.bottom; ++y)
-                std::memcpy(dbm.row(y) + offset, first, rowBytes);
+                copyBytes(dbm.row(y) + offset, first, rowBytes);
         }
         return;
     }
@@ -249,7 +249,7 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
             const size_t n = size_t(rc.right - rc.left) * pixelBytes;
             const RowOrder order = rowOrder(rc, src, dbm);
             for (int y = order.first; y != order.last; y += order.step)
-                std::memmove(dbm.row(y) + size_t(rc.left) * pixelBytes,
+                copyBytes(dbm.row(y) + size_t(rc.left) * pixelBytes,
                              src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes,
                              n);
         }
@@ -290,7 +290,7 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
                 if (sourceInPlace) {
                     s = rowPointer<T>(*src->bm, sy, sx);
                     if (src->bm == &dbm && sy == y) { // same row: read it before writing
-                        std::memcpy(sconv, s, size_t(n) * sizeof(T));
+                        copyBytes(sconv, s, size_t(n) * sizeof(T));
                         s = sconv;
                     }
                 } else {
@@ -389,7 +389,7 @@ void SourceConverter::convert(const uint32_t *in, uint32_t *out, int n) const {
     switch (mode_) {
     case Identity:
         if (in != out)
-            std::memmove(out, in, size_t(n) * 4);
+            copyBytes(out, in, size_t(n) * 4);
         return;
     case MonoToColor:
         for (int i = 0; i < n; ++i)

@@ -12,7 +12,7 @@ template <int Bpp> struct Format {
     static void fetch(const Bitmap &bm, int x, int y, int n, uint32_t *out) {
         const uint8_t *row = bm.row(y);
         if constexpr (Bpp == 32) {
-            std::memcpy(out, row + size_t(x) * 4, size_t(n) * 4);
+            copyBytes(out, row + size_t(x) * 4, size_t(n) * 4);
         } else if constexpr (Bpp == 24) {
             const uint8_t *p = row + size_t(x) * 3;
             for (int i = 0; i < n; ++i, p += 3)
@@ -41,7 +41,7 @@ template <int Bpp> struct Format {
     static void store(Bitmap &bm, int x, int y, int n, const uint32_t *in) {
         uint8_t *row = bm.row(y);
         if constexpr (Bpp == 32) {
-            std::memcpy(row + size_t(x) * 4, in, size_t(n) * 4);
+            copyBytes(row + size_t(x) * 4, in, size_t(n) * 4);
         } else if constexpr (Bpp == 24) {
             uint8_t *p = row + size_t(x) * 3;
             for (int i = 0; i < n; ++i, p += 3) {

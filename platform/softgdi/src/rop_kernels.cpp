@@ -25,20 +25,33 @@ template <class T, unsigned R, bool Solid, int VecBytes>
         lanes[k] = pc;
     Vec solid;
     std::memcpy(&solid, lanes, sizeof solid);
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        Vec pv{}, sv{}, dv{};
+    // Four vectors of every operand are loaded before any is stored: rows
+    // whose addresses nearly coincide modulo 4 KiB then cost no more than
+    // others (a load waits on a recent store it only seems to alias).
+    auto load = [&](Vec &pv, Vec &sv, Vec &dv, int at) {
         if constexpr (usesP) {
             if constexpr (Solid)
                 pv = solid;
             else
-                std::memcpy(&pv, p + i, sizeof pv);
+                std::memcpy(&pv, p + at, sizeof pv);
         }
         if constexpr (usesS)
-            std::memcpy(&sv, s + i, sizeof sv);
+            std::memcpy(&sv, s + at, sizeof sv);
         if constexpr (usesD)
-            std::memcpy(&dv, d + i, sizeof dv);
-        Vec r;
+            std::memcpy(&dv, d + at, sizeof dv);
+    };
+    int i = 0;
+    for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+        Vec pv[4]{}, sv[4]{}, dv[4]{}, r[4];
+        for (int k = 0; k < 4; ++k)
+            load(pv[k], sv[k], dv[k], i + k * kLanes);
+        for (int k = 0; k < 4; ++k)
+            ropEvalTo<R>(r[k], pv[k], sv[k], dv[k]);
+        std::memcpy(d + i, r, sizeof r);
+    }
+    for (; i + kLanes <= n; i += kLanes) {
+        Vec pv{}, sv{}, dv{}, r;
+        load(pv, sv, dv, i);
         ropEvalTo<R>(r, pv, sv, dv);
         std::memcpy(d + i, &r, sizeof r);
     }

@@ -154,8 +154,8 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
         const int r0 = rows.from(dy), r1 = rows.to(dy);
         if (dy > box.top && r0 == rows.from(dy - 1) && r1 == rows.to(dy - 1)) {
             // Same source rows as the row above (enlarging): same pixels.
-            std::memcpy(stretched->row(dy - box.top), stretched->row(dy - 1 - box.top),
-                        stretched->rowBytes());
+            copyBytes(stretched->row(dy - box.top), stretched->row(dy - 1 - box.top),
+                      stretched->rowBytes());
             continue;
         }
         if (mode == HALFTONE) {

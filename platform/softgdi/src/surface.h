@@ -76,6 +76,10 @@ Bitmap *makeBitmap(int width, int height, int bitsPerPixel, bool bottomUp);
 COLORREF colorOfRaw(const Bitmap &bm, uint32_t raw);
 uint32_t rawOfColor(const Bitmap &bm, COLORREF color);
 
+// Copies n bytes of pixel rows (memmove semantics): a vector loop that keeps
+// its speed whatever the distance between the rows' addresses.
+void copyBytes(void *dst, const void *src, size_t n);
+
 // The default 256-entry colour table of 8-bit surfaces.
 const std::array<RGBQUAD, 256> &defaultColorTable8();
 
