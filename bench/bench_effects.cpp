@@ -1,5 +1,6 @@
 // Every built effect family at full HD, grain 8, delay 0, no callback, in
 // frame-copies: its time divided by one frame memcpy.
+#include "alloc_meter.h"
 #include "ratios.h"
 #include "surfaces.h"
 
@@ -31,9 +32,15 @@ void Effect_Frame(benchmark::State &state) {
     const UINT code = UINT(state.range(0));
     BenchSurface src, dst;
     SetStatusCallback(nullptr, 0);
-    for (auto _ : state)
+    size_t peak = 0;
+    for (auto _ : state) {
+        allocMeterStart();
         K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 0, 0, 1, 1, FALSE,
                        0, 0, 0, SRCCOPY);
+        peak = allocMeterPeak() > peak ? allocMeterPeak() : peak;
+    }
+    // Peak memory beyond the caller's surfaces, in frame buffers.
+    state.counters["extra_frames"] = double(peak) / double(kFrameBytes);
 }
 
 struct Registrar {

@@ -19,6 +19,7 @@ namespace {
 class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> nsPerIteration;
+    std::map<std::string, double> extraFrames; // peak memory beyond the caller's surfaces
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -27,6 +28,11 @@ class Collector : public benchmark::ConsoleReporter {
                                                  : run.time_unit == benchmark::kMicrosecond ? 1e3
                                                  : run.time_unit == benchmark::kMillisecond ? 1e6
                                                                                              : 1e9);
+        for (const Run &run : runs) {
+            auto c = run.counters.find("extra_frames");
+            if (run.run_type == Run::RT_Iteration && c != run.counters.end())
+                extraFrames[run.benchmark_name()] = c->second.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -50,8 +56,12 @@ int main(int argc, char **argv) {
             value = r.scale * m->second / b->second;
         }
         const bool met = r.limit >= 0 ? value <= r.limit : value >= -r.limit;
-        std::printf("%-64s %12.3f %12s %s\n", r.label.c_str(), value, r.target.c_str(),
+        std::printf("%-64s %12.3f %12s %s", r.label.c_str(), value, r.target.c_str(),
                     r.target.empty() ? "" : met ? "ok" : "MISSED");
+        auto extra = collector.extraFrames.find(r.measured);
+        if (extra != collector.extraFrames.end())
+            std::printf("  peak extra memory %.2f frames", extra->second);
+        std::printf("\n");
     }
     benchmark::Shutdown();
     return 0;

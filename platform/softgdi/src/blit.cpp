@@ -219,16 +219,22 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
         const uint32_t raw = ropGeneric(rop, pat.solid, 0, 0);
         for (int r = 0; r < count; ++r) {
             const RECT &rc = rects[r];
-            dbm.ops->fill(dbm, rc.left, rc.top, rc.right - rc.left, raw);
-            if (bpp < 8) {
-                for (int y = rc.top + 1; y < rc.bottom; ++y)
-                    dbm.ops->fill(dbm, rc.left, y, rc.right - rc.left, raw);
+            const int n = rc.right - rc.left;
+            if (bpp == 32 && n == dbm.width && dbm.stride == ptrdiff_t(size_t(n) * 4)) {
+                // Whole rows of a top-down surface: one run of words.
+                fillWords(reinterpret_cast<uint32_t *>(dbm.row(rc.top)), raw,
+                          size_t(n) * size_t(rc.bottom - rc.top));
                 continue;
             }
-            // Later rows copy the first one, still in cache: a vector copy is
-            // the widest store loop there is.
+            dbm.ops->fill(dbm, rc.left, rc.top, n, raw);
+            if (bpp == 32 || bpp == 1) {
+                for (int y = rc.top + 1; y < rc.bottom; ++y)
+                    dbm.ops->fill(dbm, rc.left, y, n, raw);
+                continue;
+            }
+            // 8 and 24 bits: later rows copy the first one, still in cache.
             const size_t offset = size_t(rc.left) * size_t(bpp / 8);
-            const size_t rowBytes = size_t(rc.right - rc.left) * size_t(bpp / 8);
+            const size_t rowBytes = size_t(n) * size_t(bpp / 8);
             const uint8_t *first = dbm.row(rc.top) + offset;
             for (int y = rc.top + 1; y < rc.bottom; ++y)
                 copyBytes(dbm.row(y) + offset, first, rowBytes);
@@ -250,8 +256,8 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
             const RowOrder order = rowOrder(rc, src, dbm);
             for (int y = order.first; y != order.last; y += order.step)
                 copyBytes(dbm.row(y) + size_t(rc.left) * pixelBytes,
-                             src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes,
-                             n);
+                          src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes,
+                          n);
         }
         return;
     }

@@ -78,15 +78,16 @@ template <int Bpp> struct Format {
         if (n <= 0)
             return;
         uint8_t *row = bm.row(y);
-        if constexpr (Bpp == 32 || Bpp == 24) {
-            // Bytes repeat with the pixel size: write a block of whole
-            // pixels (96 bytes: a multiple of 3 and 4) at a time.
-            constexpr size_t kPixel = Bpp / 8, kBlock = 96;
+        if constexpr (Bpp == 32) {
+            fillWords(reinterpret_cast<uint32_t *>(row) + x, raw, size_t(n));
+        } else if constexpr (Bpp == 24) {
+            // Bytes repeat every 3: write a block of whole pixels (96 bytes,
+            // a multiple of 3 and of the vector size) at a time.
+            constexpr size_t kPixel = 3, kBlock = 96;
             uint8_t *p = row + size_t(x) * kPixel;
             const size_t total = size_t(n) * kPixel;
-            const uint8_t b0 = uint8_t(raw), b1 = uint8_t(raw >> 8), b2 = uint8_t(raw >> 16),
-                          b3 = uint8_t(raw >> 24);
-            if (b0 == b1 && b1 == b2 && (Bpp == 24 || b2 == b3)) {
+            const uint8_t b0 = uint8_t(raw), b1 = uint8_t(raw >> 8), b2 = uint8_t(raw >> 16);
+            if (b0 == b1 && b1 == b2) {
                 std::memset(p, b0, total);
                 return;
             }
@@ -97,8 +98,6 @@ template <int Bpp> struct Format {
                 block[i] = b0;
                 block[i + 1] = b1;
                 block[i + 2] = b2;
-                if constexpr (kPixel == 4)
-                    block[i + 3] = b3;
             }
             Vec v[6];
             std::memcpy(v, block, kBlock);

@@ -1,4 +1,4 @@
-// Byte copies for pixel rows. glibc's memmove uses `rep movsb` for rows of a
+// Byte copies and word fills for pixel rows. glibc's memmove uses `rep movsb` for rows of a
 // few kilobytes, which on some processors runs many times slower when the
 // destination lies just above the source modulo 4 KiB (every load then
 // waits on a store it only seems to depend on). Rows of bitmaps fall into
@@ -38,15 +38,45 @@ template <int VecBytes>
         d[i] = s[i];
 }
 
-void copySse2(uint8_t *d, const uint8_t *s, size_t n) { forwardCopy<16>(d, s, n); }
+// Stores of one repeating 32-byte block, four vectors at a time.
+template <int VecBytes>
+[[gnu::always_inline]] inline void patternFill(uint8_t *d, const uint8_t *block32, size_t n) {
+    typedef uint8_t Vec __attribute__((vector_size(VecBytes)));
+    Vec v;
+    std::memcpy(&v, block32, VecBytes);
+    constexpr size_t kBlock = 4 * VecBytes;
+    size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        std::memcpy(d + i, &v, VecBytes);
+        std::memcpy(d + i + VecBytes, &v, VecBytes);
+        std::memcpy(d + i + 2 * VecBytes, &v, VecBytes);
+        std::memcpy(d + i + 3 * VecBytes, &v, VecBytes);
+    }
+    for (; i + VecBytes <= n; i += VecBytes)
+        std::memcpy(d + i, &v, VecBytes);
+    std::memcpy(d + i, block32, n - i);
+}
+
+void copySse2(uint8_t *d, const uint8_t *s, size_t n) {
+    forwardCopy<16>(d, s, n);
+}
+void fillSse2(uint8_t *d, const uint8_t *b, size_t n) {
+    patternFill<16>(d, b, n);
+}
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void copyAvx2(uint8_t *d, const uint8_t *s, size_t n) {
     forwardCopy<32>(d, s, n);
 }
-const auto kCopy = __builtin_cpu_supports("avx2") ? &copyAvx2 : &copySse2;
+__attribute__((target("avx2"))) void fillAvx2(uint8_t *d, const uint8_t *b, size_t n) {
+    patternFill<32>(d, b, n);
+}
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+const auto kCopy = kAvx2 ? &copyAvx2 : &copySse2;
+const auto kFill = kAvx2 ? &fillAvx2 : &fillSse2;
 #else
 const auto kCopy = &copySse2;
+const auto kFill = &fillSse2;
 #endif
 
 } // namespace
@@ -61,6 +91,17 @@ void copyBytes(void *dst, const void *src, size_t n) {
         return;
     }
     kCopy(d, s, n);
+}
+
+} // namespace sg
+
+namespace sg {
+
+void fillWords(uint32_t *dst, uint32_t value, size_t count) {
+    uint32_t block[8];
+    for (uint32_t &w : block)
+        w = value;
+    kFill(reinterpret_cast<uint8_t *>(dst), reinterpret_cast<const uint8_t *>(block), count * 4);
 }
 
 } // namespace sg

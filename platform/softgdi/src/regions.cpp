@@ -510,7 +510,11 @@ PixRegion sectorArea(const Box64 &box, POINT start, POINT end, const PixRegion &
                 count += rootPixel(-i128(e.y), i128(vy) * e.x, lo, hi, cuts + count);
                 if (vy == 0 && (cx2 & 1) != 0)
                     count += rootPixel(1, 0, lo, hi, cuts + count); // the centre pixel
-                std::sort(cuts, cuts + count);
+                // At most five cuts: an insertion sort (std::sort of so small an
+                // array trips a false array-bounds warning of GCC 12 at -O3).
+                for (int a = 1; a < count; ++a)
+                    for (int b = a; b > 0 && cuts[b] < cuts[b - 1]; --b)
+                        std::swap(cuts[b], cuts[b - 1]);
                 for (int c = 0; c + 1 < count; ++c)
                     if (cuts[c + 1] > cuts[c] && cuts[c + 1] <= hi && inside(cuts[c], vy))
                         builder.addSpan(y, cuts[c], cuts[c + 1]);

@@ -124,6 +124,13 @@ template <class T> using RopSpanFn = void (*)(T *d, const T *s, const T *p, T pc
 
 // The 256 kernels per element type (uint8_t for 8-bit surfaces worked in
 // place, uint32_t for the rest), with a pattern span or a solid pattern.
-template <class T> RopSpanFn<T> ropSpanKernel(unsigned rop, bool solidPattern);
+RopSpanFn<uint8_t> ropSpanKernel8(unsigned rop, bool solidPattern);
+RopSpanFn<uint32_t> ropSpanKernel32(unsigned rop, bool solidPattern);
+template <class T> RopSpanFn<T> ropSpanKernel(unsigned rop, bool solidPattern) {
+    if constexpr (sizeof(T) == 1)
+        return ropSpanKernel8(rop, solidPattern);
+    else
+        return ropSpanKernel32(rop, solidPattern);
+}
 
 } // namespace sg

@@ -79,6 +79,8 @@ uint32_t rawOfColor(const Bitmap &bm, COLORREF color);
 // Copies n bytes of pixel rows (memmove semantics): a vector loop that keeps
 // its speed whatever the distance between the rows' addresses.
 void copyBytes(void *dst, const void *src, size_t n);
+// Writes count copies of a 32-bit word with the widest stores available.
+void fillWords(uint32_t *dst, uint32_t value, size_t count);
 
 // The default 256-entry colour table of 8-bit surfaces.
 const std::array<RGBQUAD, 256> &defaultColorTable8();

@@ -1,6 +1,10 @@
-// The 256 ROP3 span kernels, instantiated from ropEval for each ROP byte,
-// element type and pattern kind. Each is a plain loop the compiler
-// vectorises; operands a ROP does not use are not read.
+// The ROP3 span kernels as templates: instantiated from ropEval for each
+// ROP byte, element type and pattern kind, by one source file per element
+// type (rop_kernels8.cpp, rop_kernels32.cpp) so that they compile in
+// parallel. Each is a plain loop over vectors; operands a ROP does not use
+// are not read.
+#pragma once
+
 #include "rop.h"
 
 #include <array>
@@ -28,30 +32,55 @@ template <class T, unsigned R, bool Solid, int VecBytes>
     // Four vectors of every operand are loaded before any is stored: rows
     // whose addresses nearly coincide modulo 4 KiB then cost no more than
     // others (a load waits on a recent store it only seems to alias).
-    auto load = [&](Vec &pv, Vec &sv, Vec &dv, int at) {
+    constexpr int V = kLanes;
+    int i = 0;
+    for (; i + 4 * V <= n; i += 4 * V) {
+        Vec p0{}, p1{}, p2{}, p3{}, s0{}, s1{}, s2{}, s3{}, d0{}, d1{}, d2{}, d3{};
+        if constexpr (usesP) {
+            if constexpr (Solid) {
+                p0 = p1 = p2 = p3 = solid;
+            } else {
+                std::memcpy(&p0, p + i, sizeof p0);
+                std::memcpy(&p1, p + i + V, sizeof p1);
+                std::memcpy(&p2, p + i + 2 * V, sizeof p2);
+                std::memcpy(&p3, p + i + 3 * V, sizeof p3);
+            }
+        }
+        if constexpr (usesS) {
+            std::memcpy(&s0, s + i, sizeof s0);
+            std::memcpy(&s1, s + i + V, sizeof s1);
+            std::memcpy(&s2, s + i + 2 * V, sizeof s2);
+            std::memcpy(&s3, s + i + 3 * V, sizeof s3);
+        }
+        if constexpr (usesD) {
+            std::memcpy(&d0, d + i, sizeof d0);
+            std::memcpy(&d1, d + i + V, sizeof d1);
+            std::memcpy(&d2, d + i + 2 * V, sizeof d2);
+            std::memcpy(&d3, d + i + 3 * V, sizeof d3);
+        }
+        Vec r0, r1, r2, r3;
+        ropEvalTo<R>(r0, p0, s0, d0);
+        ropEvalTo<R>(r1, p1, s1, d1);
+        ropEvalTo<R>(r2, p2, s2, d2);
+        ropEvalTo<R>(r3, p3, s3, d3);
+        std::memcpy(d + i, &r0, sizeof r0);
+        std::memcpy(d + i + V, &r1, sizeof r1);
+        std::memcpy(d + i + 2 * V, &r2, sizeof r2);
+        std::memcpy(d + i + 3 * V, &r3, sizeof r3);
+    }
+    for (; i + V <= n; i += V) {
+        Vec pv{}, sv{}, dv{};
         if constexpr (usesP) {
             if constexpr (Solid)
                 pv = solid;
             else
-                std::memcpy(&pv, p + at, sizeof pv);
+                std::memcpy(&pv, p + i, sizeof pv);
         }
         if constexpr (usesS)
-            std::memcpy(&sv, s + at, sizeof sv);
+            std::memcpy(&sv, s + i, sizeof sv);
         if constexpr (usesD)
-            std::memcpy(&dv, d + at, sizeof dv);
-    };
-    int i = 0;
-    for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
-        Vec pv[4]{}, sv[4]{}, dv[4]{}, r[4];
-        for (int k = 0; k < 4; ++k)
-            load(pv[k], sv[k], dv[k], i + k * kLanes);
-        for (int k = 0; k < 4; ++k)
-            ropEvalTo<R>(r[k], pv[k], sv[k], dv[k]);
-        std::memcpy(d + i, r, sizeof r);
-    }
-    for (; i + kLanes <= n; i += kLanes) {
-        Vec pv{}, sv{}, dv{}, r;
-        load(pv, sv, dv, i);
+            std::memcpy(&dv, d + i, sizeof dv);
+        Vec r;
         ropEvalTo<R>(r, pv, sv, dv);
         std::memcpy(d + i, &r, sizeof r);
     }
@@ -112,13 +141,9 @@ template <class T, bool Solid> const std::array<RopSpanFn<T>, 256> &table() {
 }
 #endif
 
-} // namespace
-
-template <class T> RopSpanFn<T> ropSpanKernel(unsigned rop, bool solidPattern) {
+template <class T> RopSpanFn<T> pickKernel(unsigned rop, bool solidPattern) {
     return solidPattern ? table<T, true>()[rop & 0xFF] : table<T, false>()[rop & 0xFF];
 }
 
-template RopSpanFn<uint8_t> ropSpanKernel<uint8_t>(unsigned, bool);
-template RopSpanFn<uint32_t> ropSpanKernel<uint32_t>(unsigned, bool);
-
+} // namespace
 } // namespace sg
