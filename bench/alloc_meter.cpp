@@ -23,7 +23,8 @@ std::atomic<long long> peak{0};
 void added(void *p) {
     if (!p)
         return;
-    const long long now = inUse.fetch_add((long long)malloc_usable_size(p)) + (long long)malloc_usable_size(p);
+    const long long now =
+        inUse.fetch_add((long long)malloc_usable_size(p)) + (long long)malloc_usable_size(p);
     long long seen = peak.load(std::memory_order_relaxed);
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
     }
@@ -61,7 +62,9 @@ void *memalign(size_t alignment, size_t n) {
     added(p);
     return p;
 }
-void *aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+void *aligned_alloc(size_t alignment, size_t n) {
+    return memalign(alignment, n);
+}
 int posix_memalign(void **out, size_t alignment, size_t n) {
     void *p = memalign(alignment, n);
     if (!p)

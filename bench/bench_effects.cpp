@@ -19,13 +19,23 @@ struct Family {
 };
 // One representative per family, and one per generated range.
 const Family kFamilies[] = {
-    {"plain copy", 1000},       {"wipe", 2000},           {"diagonal wipe", 2004},
-    {"quadrant wipe", 2100},    {"quadrant diagonal wipe", 2400},
-    {"push", 5000},             {"split push", 5004},     {"quadrant push", 5035},
-    {"slide", 6000},            {"corner slide", 6004},   {"interleaved slide", 6008},
-    {"quadrant slide", 6041},   {"quadrant corner slide", 6297},
-    {"unroll", 7000},           {"quadrant unroll", 7035},
-    {"stretch", 8000},          {"quadrant stretch", 8031},
+    {"plain copy", 1000},
+    {"wipe", 2000},
+    {"diagonal wipe", 2004},
+    {"quadrant wipe", 2100},
+    {"quadrant diagonal wipe", 2400},
+    {"push", 5000},
+    {"split push", 5004},
+    {"quadrant push", 5035},
+    {"slide", 6000},
+    {"corner slide", 6004},
+    {"interleaved slide", 6008},
+    {"quadrant slide", 6041},
+    {"quadrant corner slide", 6297},
+    {"unroll", 7000},
+    {"quadrant unroll", 7035},
+    {"stretch", 8000},
+    {"quadrant stretch", 8031},
 };
 
 void Effect_Frame(benchmark::State &state) {
@@ -46,10 +56,13 @@ void Effect_Frame(benchmark::State &state) {
 struct Registrar {
     Registrar() {
         for (const Family &f : kFamilies) {
-            benchmark::RegisterBenchmark("Effect_Frame", Effect_Frame)->Arg(f.code)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("Effect_Frame", Effect_Frame)
+                ->Arg(f.code)
+                ->Unit(benchmark::kMillisecond);
             ratios().push_back({std::string("effect ") + std::to_string(f.code) + " (" + f.name +
                                     ") in frame-copies",
-                                "Effect_Frame/" + std::to_string(f.code), "Memcpy_Frame", 1, "", 1e12});
+                                "Effect_Frame/" + std::to_string(f.code), "Memcpy_Frame", 1, "",
+                                1e12});
         }
     }
 } registrar;

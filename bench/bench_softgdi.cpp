@@ -117,13 +117,19 @@ void StretchBlt_Double_Frame(benchmark::State &state) {
 BENCHMARK(StretchBlt_Double_Frame)->Unit(benchmark::kMicrosecond);
 
 const RegisterRatio kRatios[] = {
-    RegisterRatio({"BitBlt SRCCOPY 1920x1080x32 speed vs memcpy", "Memcpy_Frame", "BitBlt_SrcCopy_Frame", 1, ">= 0.8", -0.8}),
-    RegisterRatio({"PatBlt solid speed vs memset", "Memset_Frame", "PatBlt_Solid_Frame", 1, ">= 0.8", -0.8}),
-    RegisterRatio({"ROP 0xCA0749 + 8x8 pattern time vs SRCCOPY", "Rop3_Pattern_Frame/13240137", "BitBlt_SrcCopy_Frame", 1, "<= 2", 2}),
-    RegisterRatio({"ROP 0xB8074A + 8x8 pattern time vs SRCCOPY", "Rop3_Pattern_Frame/12060490", "BitBlt_SrcCopy_Frame", 1, "<= 2", 2}),
+    RegisterRatio({"BitBlt SRCCOPY 1920x1080x32 speed vs memcpy", "Memcpy_Frame",
+                   "BitBlt_SrcCopy_Frame", 1, ">= 0.8", -0.8}),
+    RegisterRatio(
+        {"PatBlt solid speed vs memset", "Memset_Frame", "PatBlt_Solid_Frame", 1, ">= 0.8", -0.8}),
+    RegisterRatio({"ROP 0xCA0749 + 8x8 pattern time vs SRCCOPY", "Rop3_Pattern_Frame/13240137",
+                   "BitBlt_SrcCopy_Frame", 1, "<= 2", 2}),
+    RegisterRatio({"ROP 0xB8074A + 8x8 pattern time vs SRCCOPY", "Rop3_Pattern_Frame/12060490",
+                   "BitBlt_SrcCopy_Frame", 1, "<= 2", 2}),
     RegisterRatio({"1x1 BitBlt call, ns", "BitBlt_OnePixel", "", 1, "<= 60", 60}),
-    RegisterRatio({"BitBlt through a 10% elliptic clip vs copying that area", "BitBlt_EllipticClip_Frame", "Memcpy_EllipseArea", 1, "<= 1.5", 1.5}),
-    RegisterRatio({"StretchBlt COLORONCOLOR 2x time vs memcpy of the output", "StretchBlt_Double_Frame", "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"BitBlt through a 10% elliptic clip vs copying that area",
+                   "BitBlt_EllipticClip_Frame", "Memcpy_EllipseArea", 1, "<= 1.5", 1.5}),
+    RegisterRatio({"StretchBlt COLORONCOLOR 2x time vs memcpy of the output",
+                   "StretchBlt_Double_Frame", "Memcpy_Frame", 1, "", 1e9}),
 };
 
 } // namespace

@@ -24,10 +24,10 @@ class Collector : public benchmark::ConsoleReporter {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
                 nsPerIteration[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kNanosecond ? 1.0
+                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kNanosecond    ? 1.0
                                                  : run.time_unit == benchmark::kMicrosecond ? 1e3
                                                  : run.time_unit == benchmark::kMillisecond ? 1e6
-                                                                                             : 1e9);
+                                                                                            : 1e9);
         for (const Run &run : runs) {
             auto c = run.counters.find("extra_frames");
             if (run.run_type == Run::RT_Iteration && c != run.counters.end())
@@ -57,7 +57,9 @@ int main(int argc, char **argv) {
         }
         const bool met = r.limit >= 0 ? value <= r.limit : value >= -r.limit;
         std::printf("%-64s %12.3f %12s %s", r.label.c_str(), value, r.target.c_str(),
-                    r.target.empty() ? "" : met ? "ok" : "MISSED");
+                    r.target.empty() ? ""
+                    : met            ? "ok"
+                                     : "MISSED");
         auto extra = collector.extraFrames.find(r.measured);
         if (extra != collector.extraFrames.end())
             std::printf("  peak extra memory %.2f frames", extra->second);

@@ -68,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int32_t x = pickCoordinate(in), y = pickCoordinate(in);
     int32_t w = pickCoordinate(in), h = pickCoordinate(in);
     const int32_t sx = pickCoordinate(in), sy = pickCoordinate(in);
-    const UINT code = in.ConsumeBool() ? in.ConsumeIntegral<UINT>()
-                                       : in.ConsumeIntegralInRange<UINT>(0, 25000);
-    UINT grain = in.ConsumeBool() ? in.ConsumeIntegral<UINT>() : in.ConsumeIntegralInRange<UINT>(0, 40);
+    const UINT code =
+        in.ConsumeBool() ? in.ConsumeIntegral<UINT>() : in.ConsumeIntegralInRange<UINT>(0, 25000);
+    UINT grain =
+        in.ConsumeBool() ? in.ConsumeIntegral<UINT>() : in.ConsumeIntegralInRange<UINT>(0, 40);
     // Keep the step count of a run small: a huge extent gets a huge grain.
     const int64_t extent = int64_t(std::abs(int64_t(w))) + int64_t(std::abs(int64_t(h)));
     if (extent > 512 && grain != 0 && int64_t(grain) < extent / 64)
@@ -82,12 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const UINT passCount = in.ConsumeIntegralInRange<UINT>(0, 5);
     const BOOL useKey = in.ConsumeBool();
     const COLORREF key = in.ConsumeIntegral<COLORREF>();
-    const UINT band = in.ConsumeBool() ? in.ConsumeIntegral<UINT>() : in.ConsumeIntegralInRange<UINT>(0, 12);
+    const UINT band =
+        in.ConsumeBool() ? in.ConsumeIntegral<UINT>() : in.ConsumeIntegralInRange<UINT>(0, 12);
     const COLORREF bandColor = in.ConsumeIntegral<COLORREF>();
     const DWORD rop = in.ConsumeBool() ? DWORD(SRCCOPY) : in.ConsumeIntegral<DWORD>();
 
     K_EfxEffectBlt(dest.dc, x, y, w, h, in.ConsumeBool() ? src.dc : nullptr, sx, sy, code, grain,
-                   delay, amplitude, cycles, passIndex, passCount, useKey, key, band, bandColor, rop);
+                   delay, amplitude, cycles, passIndex, passCount, useKey, key, band, bandColor,
+                   rop);
     if (KernelTrackedCount() != 0)
         std::abort(); // a tracked object outlived the call
     return 0;

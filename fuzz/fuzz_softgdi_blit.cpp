@@ -18,15 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                               UINT(kDepths[in.ConsumeIntegralInRange(0, 3)]), nullptr);
     HGDIOBJ oa = SelectObject(a, ba), ob = SelectObject(b, bb);
     HBRUSH brush = in.ConsumeBool() ? CreateSolidBrush(in.ConsumeIntegral<COLORREF>())
-                                    : CreateHatchBrush(in.ConsumeIntegralInRange(-1, 6), in.ConsumeIntegral<COLORREF>());
+                                    : CreateHatchBrush(in.ConsumeIntegralInRange(-1, 6),
+                                                       in.ConsumeIntegral<COLORREF>());
     HGDIOBJ obrush = SelectObject(a, brush);
     HRGN clip = nullptr;
-    auto coord = [&] { return in.ConsumeBool() ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange(-50, 90); };
+    auto coord = [&] {
+        return in.ConsumeBool() ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange(-50, 90);
+    };
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 7)) {
         case 0:
-            BitBlt(a, coord(), coord(), coord(), coord(), in.ConsumeBool() ? b : a, coord(), coord(),
-                   in.ConsumeIntegral<DWORD>());
+            BitBlt(a, coord(), coord(), coord(), coord(), in.ConsumeBool() ? b : a, coord(),
+                   coord(), in.ConsumeIntegral<DWORD>());
             break;
         case 1:
             PatBlt(a, coord(), coord(), coord(), coord(), in.ConsumeIntegral<DWORD>());
@@ -39,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 3: {
             RECT r{coord(), coord(), coord(), coord()};
             RECT c{coord(), coord(), coord(), coord()};
-            ScrollDC(a, coord(), coord(), in.ConsumeBool() ? &r : nullptr, in.ConsumeBool() ? &c : nullptr,
-                     nullptr, nullptr);
+            ScrollDC(a, coord(), coord(), in.ConsumeBool() ? &r : nullptr,
+                     in.ConsumeBool() ? &c : nullptr, nullptr, nullptr);
             break;
         }
         case 4: {

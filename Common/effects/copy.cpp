@@ -14,6 +14,8 @@ int32_t effectPlainCopy(EffectContext &c) {
     return progressStep(p);
 }
 
-int32_t effectNone(EffectContext &) { return EFX_OK; }
+int32_t effectNone(EffectContext &) {
+    return EFX_OK;
+}
 
 } // namespace efx

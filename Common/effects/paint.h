@@ -10,7 +10,9 @@
 
 namespace efx {
 
-inline int32_t clamp32(int64_t v) { return addClamped(v, 0); }
+inline int32_t clamp32(int64_t v) {
+    return addClamped(v, 0);
+}
 
 // BitBlt of a w x h piece from source offset (sdx, sdy) to destination
 // offset (dx, dy), with the context's raster operation.

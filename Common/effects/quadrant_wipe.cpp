@@ -104,8 +104,13 @@ int32_t effectQuadrantWipe(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
     QuadrantWipe q[4];
     uint64_t total = 0;
     for (int i = 0; i < 4; ++i) {
-        q[i] = QuadrantWipe{record.Left[i], record.Top[i], record.Width[i], record.Height[i],
-                            record.Digit[i], 0, ceilDiv64(record.Width[i], g) * g};
+        q[i] = QuadrantWipe{record.Left[i],
+                            record.Top[i],
+                            record.Width[i],
+                            record.Height[i],
+                            record.Digit[i],
+                            0,
+                            ceilDiv64(record.Width[i], g) * g};
         if (q[i].digit == 0)
             q[i].position = q[i].width;
         else if (q[i].digit == 2)

@@ -104,8 +104,8 @@ void visibleFold(const UnrollRegion &r, int64_t half, const Visible &v, int64_t 
         r.direction == Direction::LeftToRight || r.direction == Direction::TopToBottom;
     const int64_t base = r.columns() ? r.left : r.top;
     if (forward) {
-        k0 = base + m - hi;     // base + m - 1 - k < hi
-        k1 = base + m - lo;     // base + m - 1 - k >= lo
+        k0 = base + m - hi; // base + m - 1 - k < hi
+        k1 = base + m - lo; // base + m - 1 - k >= lo
     } else {
         const int64_t first = base + r.extent() - m; // offset of line m - 1 at k = 0
         k0 = lo - first;

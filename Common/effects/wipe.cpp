@@ -46,8 +46,7 @@ int32_t straightWipe(EffectContext &c) {
             BitBlt(c.DestDC, addClamped(c.X, at), c.Y, m, c.Height, c.BandDC, bandAt, 0,
                    c.RasterOp);
         else
-            BitBlt(c.DestDC, c.X, addClamped(c.Y, at), c.Width, m, c.BandDC, 0, bandAt,
-                   c.RasterOp);
+            BitBlt(c.DestDC, c.X, addClamped(c.Y, at), c.Width, m, c.BandDC, 0, bandAt, c.RasterOp);
     };
 
     if (r == EFX_OK) {

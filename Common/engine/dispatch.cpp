@@ -7,11 +7,12 @@ namespace {
 
 constexpr EffectRange plain(int32_t first, int32_t last, EffectRoutine r, const char *family,
                             bool built = true) {
-    return EffectRange{first, last, RoutineShape::Context, r, nullptr, nullptr, 0, 0, family, built};
+    return EffectRange{first,  last, RoutineShape::Context, r, nullptr, nullptr, 0, 0,
+                       family, built};
 }
 constexpr EffectRange generated(int32_t first, int32_t last, GeneratedRoutine r, int32_t offset,
                                 const char *family) {
-    return EffectRange{first, last, RoutineShape::Generated, nullptr, r, nullptr, first, offset,
+    return EffectRange{first,  last, RoutineShape::Generated, nullptr, r, nullptr, first, offset,
                        family, true};
 }
 // A range whose routine is not built yet: painted as the plain copy.

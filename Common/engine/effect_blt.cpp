@@ -8,13 +8,14 @@ namespace {
 constexpr uint32_t kSinglePassFirst = EFX_SINGLE_PASS_FIRST;
 constexpr uint32_t kSinglePassLast = EFX_SINGLE_PASS_LAST;
 
-bool inRange(uint32_t code, uint32_t first, uint32_t last) { return code >= first && code <= last; }
+bool inRange(uint32_t code, uint32_t first, uint32_t last) {
+    return code >= first && code <= last;
+}
 
 // The composite: the destination's current pixels with the source laid over
 // them by the raster operation, or through the transparent colour.
-int32_t buildComposite(WorkSurface &composite, HDC dest, int32_t x, int32_t y, int32_t w,
-                       int32_t h, HDC src, int32_t sx, int32_t sy, bool useKey, COLORREF key,
-                       DWORD rop) {
+int32_t buildComposite(WorkSurface &composite, HDC dest, int32_t x, int32_t y, int32_t w, int32_t h,
+                       HDC src, int32_t sx, int32_t sy, bool useKey, COLORREF key, DWORD rop) {
     if (composite.createCompatible(dest, w, h) != EFX_OK)
         return EFX_ERR_RESOURCE;
     BitBlt(composite.dc(), 0, 0, w, h, dest, x, y, SRCCOPY);

@@ -80,8 +80,8 @@ int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HD
         if (!display)
             return EFX_ERR_RESOURCE;
         WorkSurface work;
-        const int32_t made = work.create(
-            dest, [&] { return CreateTrackedCompatibleBitmap(display, w, h, EFX_AT); });
+        const int32_t made =
+            work.create(dest, [&] { return CreateTrackedCompatibleBitmap(display, w, h, EFX_AT); });
         if (made != EFX_OK) {
             DeleteTrackedDC(display, EFX_AT);
             return EFX_ERR_RESOURCE;

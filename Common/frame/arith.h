@@ -11,7 +11,9 @@ namespace efx {
 // 64 bits: identical for every v where the 32-bit form does not overflow.
 // A result beyond 32 bits is clamped (no transition has that many steps to
 // report in a 32-bit stepper anyway).
-constexpr int64_t ceilDiv64(int64_t v, int64_t g) { return (v - 1 + g) / g; }
+constexpr int64_t ceilDiv64(int64_t v, int64_t g) {
+    return (v - 1 + g) / g;
+}
 
 constexpr uint32_t stepsFor(int64_t v, int64_t g) {
     int64_t n = ceilDiv64(v, g);
@@ -27,7 +29,11 @@ constexpr int32_t addClamped(int64_t a, int64_t b) {
     return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
 }
 
-constexpr int32_t minInt(int32_t a, int32_t b) { return a < b ? a : b; }
-constexpr int32_t maxInt(int32_t a, int32_t b) { return a > b ? a : b; }
+constexpr int32_t minInt(int32_t a, int32_t b) {
+    return a < b ? a : b;
+}
+constexpr int32_t maxInt(int32_t a, int32_t b) {
+    return a > b ? a : b;
+}
 
 } // namespace efx

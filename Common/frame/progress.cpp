@@ -15,8 +15,8 @@ void busyWait(uint32_t delayMs) {
         // Elapsed milliseconds in signed 64-bit arithmetic; the low 32 bits,
         // unsigned, are compared with the delay.
         int64_t ticks = now.QuadPart - start.QuadPart;
-        int64_t elapsed = ticks >= 0 && ticks <= INT64_MAX / 1000 ? ticks * 1000 / frequency.QuadPart
-                                                                   : INT64_MAX;
+        int64_t elapsed =
+            ticks >= 0 && ticks <= INT64_MAX / 1000 ? ticks * 1000 / frequency.QuadPart : INT64_MAX;
         if (uint32_t(elapsed) >= delayMs || elapsed >= int64_t(UINT32_MAX))
             return;
     }

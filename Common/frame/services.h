@@ -50,7 +50,8 @@ class WorkSurface {
     // A memory DC compatible with `like` holding a compatible w x h bitmap.
     // Returns EFX_OK or EFX_ERR_RESOURCE (nothing left allocated then).
     int createCompatible(HDC like, int width, int height) {
-        return create(like, [&] { return CreateTrackedCompatibleBitmap(like, width, height, EFX_AT); });
+        return create(like,
+                      [&] { return CreateTrackedCompatibleBitmap(like, width, height, EFX_AT); });
     }
     // A memory DC compatible with `like` holding a bitmap from `makeBitmap`.
     template <class MakeBitmap> int create(HDC like, MakeBitmap makeBitmap) {

@@ -12,14 +12,17 @@ class Push : public TransitionTest {};
 struct Model {
     int width;
     std::vector<Pixel> px;
-    Pixel &at(int dx, int dy) { return px[size_t(kDestY + dy) * size_t(width) + size_t(kDestX + dx)]; }
+    Pixel &at(int dx, int dy) {
+        return px[size_t(kDestY + dy) * size_t(width) + size_t(kDestX + dx)];
+    }
     void scroll(int rx, int ry, int rw, int rh, int ox, int oy) {
         std::vector<Pixel> before = px;
         for (int j = 0; j < rh; ++j)
             for (int i = 0; i < rw; ++i) {
                 const int fx = i - ox, fy = j - oy;
                 if (fx >= 0 && fx < rw && fy >= 0 && fy < rh)
-                    at(rx + i, ry + j) = before[size_t(kDestY + ry + fy) * size_t(width) + size_t(kDestX + rx + fx)];
+                    at(rx + i, ry + j) =
+                        before[size_t(kDestY + ry + fy) * size_t(width) + size_t(kDestX + rx + fx)];
             }
     }
     void copy(int dx, int dy, int w, int h, int sdx, int sdy) {
@@ -41,7 +44,11 @@ TEST_F(Push, WholeRectangleStripsOfGrainThenRemainder) {
         m.scroll(0, 0, 10, 3, -s, 0);
         m.copy(10 - s, 0, s, 3, p, 0);
         p += s;
-        EXPECT_TRUE(samePicture(rec.snapshots()[size_t(p == 4 ? 1 : p == 8 ? 2 : 3)], m.px, m.width)) << p;
+        EXPECT_TRUE(samePicture(rec.snapshots()[size_t(p == 4   ? 1
+                                                       : p == 8 ? 2
+                                                                : 3)],
+                                m.px, m.width))
+            << p;
     }
 }
 
@@ -52,7 +59,8 @@ TEST_F(Push, SplitPushesMoveBothHalves) {
         UINT code;
         int w, h, g;
     };
-    for (const Case &c : {Case{5004, 6, 5, 4}, Case{5005, 6, 5, 4}, Case{5006, 5, 6, 4}, Case{5007, 5, 7, 3}}) {
+    for (const Case &c :
+         {Case{5004, 6, 5, 4}, Case{5005, 6, 5, 4}, Case{5006, 5, 6, 4}, Case{5007, 5, 7, 3}}) {
         SCOPED_TRACE(c.code);
         BltArgs a = scene(c.code, c.w, c.h, UINT(c.g));
         Model m{dest().width(), dest().pixels()};
@@ -76,10 +84,22 @@ TEST_F(Push, SplitPushesMoveBothHalves) {
             const int s = std::min(c.g, extent - p);
             for (const Half &h : halves) {
                 switch (h.motion) {
-                case 0: m.scroll(h.x, h.y, h.w, h.h, -s, 0), m.copy(h.x + h.w - s, h.y, s, h.h, h.x + p, h.y); break;
-                case 1: m.scroll(h.x, h.y, h.w, h.h, s, 0), m.copy(h.x, h.y, s, h.h, h.x + h.w - p - s, h.y); break;
-                case 2: m.scroll(h.x, h.y, h.w, h.h, 0, -s), m.copy(h.x, h.y + h.h - s, h.w, s, h.x, h.y + p); break;
-                default: m.scroll(h.x, h.y, h.w, h.h, 0, s), m.copy(h.x, h.y, h.w, s, h.x, h.y + h.h - p - s); break;
+                case 0:
+                    m.scroll(h.x, h.y, h.w, h.h, -s, 0),
+                        m.copy(h.x + h.w - s, h.y, s, h.h, h.x + p, h.y);
+                    break;
+                case 1:
+                    m.scroll(h.x, h.y, h.w, h.h, s, 0),
+                        m.copy(h.x, h.y, s, h.h, h.x + h.w - p - s, h.y);
+                    break;
+                case 2:
+                    m.scroll(h.x, h.y, h.w, h.h, 0, -s),
+                        m.copy(h.x, h.y + h.h - s, h.w, s, h.x, h.y + p);
+                    break;
+                default:
+                    m.scroll(h.x, h.y, h.w, h.h, 0, s),
+                        m.copy(h.x, h.y, h.w, s, h.x, h.y + h.h - p - s);
+                    break;
                 }
             }
             p += s;

@@ -59,14 +59,16 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                     for (UINT band : {0u, 3u}) {
                         if (band && code > 2003)
                             continue;
-                        SCOPED_TRACE(testing::Message() << "code " << code << " size " << size.w << "x"
-                                                        << size.h << " grain " << grain << " band " << band);
+                        SCOPED_TRACE(testing::Message()
+                                     << "code " << code << " size " << size.w << "x" << size.h
+                                     << " grain " << grain << " band " << band);
                         BltArgs a;
                         a.dest = dest.dc();
                         a.src = src.dc();
                         a.x = kDestX, a.y = kDestY, a.sx = kSrcX, a.sy = kSrcY;
                         a.width = size.w, a.height = size.h;
-                        a.code = code, a.grain = grain, a.band = band, a.bandColor = RGB(255, 0, 255);
+                        a.code = code, a.grain = grain, a.band = band,
+                        a.bandColor = RGB(255, 0, 255);
 
                         // Without a callback.
                         dest.fillCoded(1);
@@ -74,10 +76,11 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                         ASSERT_EQ(a.run(), 1);
                         for (int y = 0; y < dest.height(); ++y)
                             for (int x = 0; x < dest.width(); ++x) {
-                                const bool inside = x >= kDestX && x < kDestX + size.w && y >= kDestY &&
-                                                    y < kDestY + size.h;
-                                const Pixel want = inside ? codedPixel(2, x - kDestX + kSrcX, y - kDestY + kSrcY)
-                                                          : codedPixel(1, x, y);
+                                const bool inside = x >= kDestX && x < kDestX + size.w &&
+                                                    y >= kDestY && y < kDestY + size.h;
+                                const Pixel want =
+                                    inside ? codedPixel(2, x - kDestX + kSrcX, y - kDestY + kSrcY)
+                                           : codedPixel(1, x, y);
                                 ASSERT_EQ(dest.at(x, y), want) << "pixel " << x << "," << y;
                             }
                         const auto finalPicture = dest.pixels();

@@ -36,7 +36,8 @@ TEST_F(UnrollClip, PartlyHiddenRectangleGivesTheSamePictures) {
             for (size_t k = 0; k < reference.size(); ++k)
                 for (int y = 0; y < 16; ++y)
                     for (int x = 0; x < 20; ++x)
-                        ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)], reference[k][size_t((y + 7) * 40 + x + 13)])
+                        ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)],
+                                  reference[k][size_t((y + 7) * 40 + x + 13)])
                             << "report " << k << " pixel " << x << "," << y;
         }
     }

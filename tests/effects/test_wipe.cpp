@@ -19,7 +19,8 @@ struct Step {
 void expectSteps(const StepRecorder &rec, const Surface &dest, const std::vector<Pixel> &old,
                  const std::vector<Step> &steps) {
     ASSERT_EQ(rec.snapshots().size(), steps.size() + 1);
-    ASSERT_TRUE(samePicture(rec.snapshots()[0], old, dest.width())) << "painted before the first step";
+    ASSERT_TRUE(samePicture(rec.snapshots()[0], old, dest.width()))
+        << "painted before the first step";
     Expected want(dest.width(), old);
     for (size_t k = 0; k < steps.size(); ++k) {
         for (const auto &r : steps[k].source)
@@ -28,8 +29,10 @@ void expectSteps(const StepRecorder &rec, const Surface &dest, const std::vector
         for (const auto &r : steps[k].band)
             for (int j = 0; j < r[3]; ++j)
                 for (int i = 0; i < r[2]; ++i)
-                    withBand[size_t(kDestY + r[1] + j) * size_t(dest.width()) + size_t(kDestX + r[0] + i)] = kBand;
-        EXPECT_TRUE(samePicture(rec.snapshots()[k + 1], withBand, dest.width())) << "after step " << k + 1;
+                    withBand[size_t(kDestY + r[1] + j) * size_t(dest.width()) +
+                             size_t(kDestX + r[0] + i)] = kBand;
+        EXPECT_TRUE(samePicture(rec.snapshots()[k + 1], withBand, dest.width()))
+            << "after step " << k + 1;
     }
 }
 
@@ -40,8 +43,14 @@ TEST_F(Wipe, StraightWipesCarryTheEdgeBand) {
     };
     // W = 10, H = 3, g = 4, band 3.
     const Case cases[] = {
-        {2000, {{{{0, 0, 4, 3}}, {{4, 0, 3, 3}}}, {{{4, 0, 4, 3}}, {{8, 0, 2, 3}}}, {{{8, 0, 2, 3}}, {}}}},
-        {2001, {{{{6, 0, 4, 3}}, {{3, 0, 3, 3}}}, {{{2, 0, 4, 3}}, {{0, 0, 2, 3}}}, {{{0, 0, 2, 3}}, {}}}},
+        {2000,
+         {{{{0, 0, 4, 3}}, {{4, 0, 3, 3}}},
+          {{{4, 0, 4, 3}}, {{8, 0, 2, 3}}},
+          {{{8, 0, 2, 3}}, {}}}},
+        {2001,
+         {{{{6, 0, 4, 3}}, {{3, 0, 3, 3}}},
+          {{{2, 0, 4, 3}}, {{0, 0, 2, 3}}},
+          {{{0, 0, 2, 3}}, {}}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -61,8 +70,9 @@ TEST_F(Wipe, StraightWipesCarryTheEdgeBand) {
     const auto old = dest().pixels();
     StepRecorder rec(&dest());
     ASSERT_EQ(a.run(), 1);
-    expectSteps(rec, dest(), old,
-                {{{{0, 0, 3, 2}}, {{0, 2, 3, 2}}}, {{{0, 2, 3, 2}}, {{0, 4, 3, 1}}}, {{{0, 4, 3, 1}}, {}}});
+    expectSteps(
+        rec, dest(), old,
+        {{{{0, 0, 3, 2}}, {{0, 2, 3, 2}}}, {{{0, 2, 3, 2}}, {{0, 4, 3, 1}}}, {{{0, 4, 3, 1}}, {}}});
 }
 
 TEST_F(Wipe, DiagonalFrontsPaintStaircasesOfCells) {
@@ -72,8 +82,9 @@ TEST_F(Wipe, DiagonalFrontsPaintStaircasesOfCells) {
     StepRecorder rec(&dest());
     ASSERT_EQ(a.run(), 1);
     EXPECT_EQ(rec.percents(), (std::vector<int>{0, 25, 50, 75, 100}));
-    expectSteps(rec, dest(), old,
-                {{{{0, 0, 3, 3}}, {}}, {{{3, 0, 3, 3}, {0, 3, 3, 3}}, {}}, {{{3, 3, 3, 3}}, {}}, {{}, {}}});
+    expectSteps(
+        rec, dest(), old,
+        {{{{0, 0, 3, 3}}, {}}, {{{3, 0, 3, 3}, {0, 3, 3, 3}}, {}}, {{{3, 3, 3, 3}}, {}}, {{}, {}}});
 }
 
 TEST_F(Wipe, DiagonalCornersMirrorTheFirstCell) {
@@ -107,8 +118,10 @@ TEST_F(Wipe, QuadrantWipesAdvanceInTurn) {
                                            {8, 0, 1, 4}, {8, 4, 1, 5}};
     Expected want(dest().width(), old);
     for (int k = 0; k < 10; ++k) {
-        want.copy(strips[k][0], strips[k][1], strips[k][2], strips[k][3], strips[k][0], strips[k][1]);
-        EXPECT_TRUE(samePicture(rec.snapshots()[size_t(k + 1)], want.pixels, dest().width())) << "step " << k + 1;
+        want.copy(strips[k][0], strips[k][1], strips[k][2], strips[k][3], strips[k][0],
+                  strips[k][1]);
+        EXPECT_TRUE(samePicture(rec.snapshots()[size_t(k + 1)], want.pixels, dest().width()))
+            << "step " << k + 1;
     }
 }
 
@@ -122,9 +135,10 @@ TEST_F(Wipe, EmptyQuadrantsCountOnlyTheStepsTheyTake) {
     };
     // 1 x 6, g = 2: quadrants 0x3, 1x3, 0x3, 1x3.
     const Case cases[] = {
-        {2043 + 0, 2},           // all right to left: only the right quadrants, 1 step each
-        {2043 + 255, 8},         // all top to bottom: 2 steps in each quadrant
-        {2043 + 64 * 2 + 4 * 2, 6}, // left ones bottom to top (2 + 2), right ones right to left (1 + 1)
+        {2043 + 0, 2},   // all right to left: only the right quadrants, 1 step each
+        {2043 + 255, 8}, // all top to bottom: 2 steps in each quadrant
+        {2043 + 64 * 2 + 4 * 2,
+         6}, // left ones bottom to top (2 + 2), right ones right to left (1 + 1)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);

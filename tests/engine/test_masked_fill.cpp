@@ -38,13 +38,15 @@ TEST_F(MaskedFill, TheThreeDefiningCases) {
         bool blackMask;
         DWORD rop;
     };
-    for (const Case &c : {Case{"all-white mask keeps the destination", false, SRCCOPY},
-                          Case{"all-black mask with SRCCOPY copies the picture", true, SRCCOPY},
-                          Case{"all-black mask with SRCINVERT gives dest XOR picture", true, SRCINVERT}}) {
+    for (const Case &c :
+         {Case{"all-white mask keeps the destination", false, SRCCOPY},
+          Case{"all-black mask with SRCCOPY copies the picture", true, SRCCOPY},
+          Case{"all-black mask with SRCINVERT gives dest XOR picture", true, SRCINVERT}}) {
         SCOPED_TRACE(c.what);
         dest.fillCoded(1);
         Mask mask(6, 5, [&](int, int) { return c.blackMask; });
-        ASSERT_EQ(maskedTextureFill(dest.dc(), 2, 1, 6, 5, pic.dc(), 3, 4, mask.dc, 0, 0, c.rop), 1);
+        ASSERT_EQ(maskedTextureFill(dest.dc(), 2, 1, 6, 5, pic.dc(), 3, 4, mask.dc, 0, 0, c.rop),
+                  1);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 10; ++x) {
                 const bool inside = x >= 2 && x < 8 && y >= 1 && y < 6;
@@ -70,11 +72,13 @@ TEST_F(MaskedFill, MixedMaskAndFailures) {
 
     EXPECT_EQ(maskedTextureFill(nullptr, 0, 0, 8, 8, pic.dc(), 0, 0, mask.dc, 0, 0, SRCCOPY), -13);
     EXPECT_EQ(maskedTextureFill(dest.dc(), 0, 0, 8, 8, nullptr, 0, 0, mask.dc, 0, 0, SRCCOPY), -13);
-    EXPECT_EQ(maskedTextureFill(dest.dc(), 0, 0, 8, 8, pic.dc(), 0, 0, nullptr, 0, 0, SRCCOPY), -13);
+    EXPECT_EQ(maskedTextureFill(dest.dc(), 0, 0, 8, 8, pic.dc(), 0, 0, nullptr, 0, 0, SRCCOPY),
+              -13);
     for (int n = 1; n <= 4; ++n) {
         dest.fillCoded(1);
         KernelFailNthCreation(n);
-        EXPECT_EQ(maskedTextureFill(dest.dc(), 0, 0, 8, 8, pic.dc(), 0, 0, mask.dc, 0, 0, SRCCOPY), -1);
+        EXPECT_EQ(maskedTextureFill(dest.dc(), 0, 0, 8, 8, pic.dc(), 0, 0, mask.dc, 0, 0, SRCCOPY),
+                  -1);
         KernelClearFaults();
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)

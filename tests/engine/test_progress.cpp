@@ -113,7 +113,8 @@ TEST(PassBrush, BandsCoverEveryThresholdOnce) {
                 const auto [lo, hi] = c.firstBands[p];
                 for (int i = 0; i < 8; ++i)
                     for (int j = 0; j < 8; ++j)
-                        EXPECT_EQ(bool(rows[i] & (0x80 >> j)), kBayer8[i][j] >= lo && kBayer8[i][j] < hi);
+                        EXPECT_EQ(bool(rows[i] & (0x80 >> j)),
+                                  kBayer8[i][j] >= lo && kBayer8[i][j] < hi);
             }
         }
         if (checked == c.passes) {

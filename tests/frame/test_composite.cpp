@@ -75,7 +75,8 @@ TEST_F(Composite, PaletteIndexTransparentColourOnAnEightBitSource) {
         info.colors[i] = table[i];
     HDC srcDC = CreateCompatibleDC(nullptr);
     void *bits = nullptr;
-    HBITMAP dib = CreateDIBSection(srcDC, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = CreateDIBSection(srcDC, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
     ASSERT_NE(dib, nullptr);
     HGDIOBJ oldBitmap = SelectObject(srcDC, dib);
     auto *index = static_cast<BYTE *>(bits);
@@ -103,7 +104,8 @@ TEST_F(Composite, PaletteIndexTransparentColourOnAnEightBitSource) {
         for (int x = 0; x < 8; ++x) {
             const RGBQUAD q = table[(x + y) % 4];
             const Pixel shown = (Pixel(q.rgbRed) << 16) | (Pixel(q.rgbGreen) << 8) | q.rgbBlue;
-            ASSERT_EQ(dest.at(x, y), (x + y) % 4 == 2 ? codedPixel(1, x, y) : shown) << x << "," << y;
+            ASSERT_EQ(dest.at(x, y), (x + y) % 4 == 2 ? codedPixel(1, x, y) : shown)
+                << x << "," << y;
         }
     SelectPalette(srcDC, oldPalette, FALSE);
     DeleteObject(palette);

@@ -43,16 +43,21 @@ TEST_F(EffectBlt, ChecksInOrder) {
         {"plain copy", [](BltArgs &) {}, 1},
         {"wave amplitude 0 on 18001", [](BltArgs &a) { a.code = 18001; }, -13},
         {"wave amplitude 257 on 18000", [](BltArgs &a) { a.code = 18000, a.amplitude = 257; }, -13},
-        {"wave amplitude checked before the DC", [](BltArgs &a) { a.code = 18002, a.dest = nullptr; }, -13},
+        {"wave amplitude checked before the DC",
+         [](BltArgs &a) { a.code = 18002, a.dest = nullptr; }, -13},
         {"18003 is not checked by the frame", [](BltArgs &a) { a.code = 18003; }, 1},
         {"pass index 0", [](BltArgs &a) { a.passIndex = 0; }, -13},
         {"pass index above pass count", [](BltArgs &a) { a.passIndex = 3, a.passCount = 2; }, -13},
         {"pass count 0 runs one pass", [](BltArgs &a) { a.passCount = 0; }, 1},
         {"pass index 2 of count 0", [](BltArgs &a) { a.passIndex = 2, a.passCount = 0; }, -13},
-        {"single-pass classes ignore pass numbers", [](BltArgs &a) { a.code = 17000, a.passIndex = 0, a.passCount = 9; }, 1},
-        {"single-pass up to 22001", [](BltArgs &a) { a.code = 22001, a.passIndex = 7, a.passCount = 2; }, 1},
-        {"22002 checks pass numbers", [](BltArgs &a) { a.code = 22002, a.passIndex = 7, a.passCount = 2; }, -13},
-        {"later push passes run plain", [](BltArgs &a) { a.code = 5001, a.passIndex = 5, a.passCount = 3; }, 1},
+        {"single-pass classes ignore pass numbers",
+         [](BltArgs &a) { a.code = 17000, a.passIndex = 0, a.passCount = 9; }, 1},
+        {"single-pass up to 22001",
+         [](BltArgs &a) { a.code = 22001, a.passIndex = 7, a.passCount = 2; }, 1},
+        {"22002 checks pass numbers",
+         [](BltArgs &a) { a.code = 22002, a.passIndex = 7, a.passCount = 2; }, -13},
+        {"later push passes run plain",
+         [](BltArgs &a) { a.code = 5001, a.passIndex = 5, a.passCount = 3; }, 1},
         {"negative width", [](BltArgs &a) { a.width = -1; }, -13},
         {"negative height", [](BltArgs &a) { a.height = -1; }, -13},
         {"zero width", [](BltArgs &a) { a.width = 0; }, 1},
@@ -86,10 +91,12 @@ TEST_F(EffectBlt, FallbackCodesPaintThePlainCopy) {
     struct Place {
         int x, y, w, h, sx, sy;
     };
-    const Place places[] = {{0, 0, 24, 20, 0, 0}, {3, 5, 10, 7, 11, 2}, {20, 15, 8, 9, 0, 25}, {-4, -3, 9, 8, 6, 6}};
+    const Place places[] = {
+        {0, 0, 24, 20, 0, 0}, {3, 5, 10, 7, 11, 2}, {20, 15, 8, 9, 0, 25}, {-4, -3, 9, 8, 6, 6}};
     for (UINT code : {0u, 1000u, 999u, 1002u, 2555u, 4999u, 17002u, 23000u, 24003u, UINT(-5)}) {
         for (const auto &pl : places) {
-            SCOPED_TRACE(testing::Message() << "code " << int(code) << " at " << pl.x << "," << pl.y);
+            SCOPED_TRACE(testing::Message()
+                         << "code " << int(code) << " at " << pl.x << "," << pl.y);
             dest.fillCoded(1);
             const auto before = dest.pixels();
             BltArgs a = BltArgs::whole(dest, src, code, 3);
@@ -97,8 +104,8 @@ TEST_F(EffectBlt, FallbackCodesPaintThePlainCopy) {
             ASSERT_EQ(a.run(), 1);
             // Pixels outside the surface are clipped away; compare what is inside.
             const int x0 = pl.x < 0 ? 0 : pl.x, y0 = pl.y < 0 ? 0 : pl.y;
-            expectPlainCopy(dest, before, x0, y0, pl.x + pl.w - x0, pl.y + pl.h - y0, pl.sx + x0 - pl.x,
-                            pl.sy + y0 - pl.y);
+            expectPlainCopy(dest, before, x0, y0, pl.x + pl.w - x0, pl.y + pl.h - y0,
+                            pl.sx + x0 - pl.x, pl.sy + y0 - pl.y);
         }
     }
 }
@@ -147,44 +154,47 @@ TEST_F(EffectBlt, NoPaintingEffectLeavesTheDestinationEvenWithAComposite) {
 // in its band; later push passes copy everything.
 TEST_F(EffectBlt, PassesCopyTheirShareOfPixels) {
     static const int kBayer[8][8] = {
-        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
     Surface &dest = surface(19, 13);
     Surface &src = surface(19, 13);
     src.fillCoded(2);
     for (UINT code : {1000u, 2000u, 2004u, 6004u, 7001u, 8002u})
-    for (UINT passes : {2u, 3u, 100u}) {
-        SCOPED_TRACE(testing::Message() << "code " << code << ", " << passes << " passes");
+        for (UINT passes : {2u, 3u, 100u}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << ", " << passes << " passes");
 #ifdef _WIN32
-        // From 5000 on, pieces are read from other offsets than they are
-        // painted at; where the system GDI then misplaces the pass pattern
-        // (Wine), only the codes below are checked.
-        if (code >= 5000 && !sourceBlitAlignsPattern())
-            continue;
+            // From 5000 on, pieces are read from other offsets than they are
+            // painted at; where the system GDI then misplaces the pass pattern
+            // (Wine), only the codes below are checked.
+            if (code >= 5000 && !sourceBlitAlignsPattern())
+                continue;
 #endif
-        dest.fill(kOld);
-        std::vector<int> copies(size_t(19 * 13), 0);
-        for (UINT pass = 1; pass <= passes; ++pass) {
-            const auto before = dest.pixels();
-            BltArgs a = BltArgs::whole(dest, src, code, 4);
-            a.passIndex = pass;
-            a.passCount = passes;
-            ASSERT_EQ(a.run(), 1);
-            const uint64_t lo = uint64_t(pass - 1) * 64 / passes, hi = uint64_t(pass) * 64 / passes;
-            for (int y = 0; y < 13; ++y)
-                for (int x = 0; x < 19; ++x) {
-                    const int t = kBayer[y % 8][x % 8];
-                    const bool mine = t >= int(lo) && t < int(hi);
-                    const Pixel got = dest.at(x, y);
-                    ASSERT_EQ(got, mine ? codedPixel(2, x, y) : before[size_t(y * 19 + x)]) << x << "," << y;
-                    if (mine)
-                        ++copies[size_t(y * 19 + x)];
-                }
+            dest.fill(kOld);
+            std::vector<int> copies(size_t(19 * 13), 0);
+            for (UINT pass = 1; pass <= passes; ++pass) {
+                const auto before = dest.pixels();
+                BltArgs a = BltArgs::whole(dest, src, code, 4);
+                a.passIndex = pass;
+                a.passCount = passes;
+                ASSERT_EQ(a.run(), 1);
+                const uint64_t lo = uint64_t(pass - 1) * 64 / passes,
+                               hi = uint64_t(pass) * 64 / passes;
+                for (int y = 0; y < 13; ++y)
+                    for (int x = 0; x < 19; ++x) {
+                        const int t = kBayer[y % 8][x % 8];
+                        const bool mine = t >= int(lo) && t < int(hi);
+                        const Pixel got = dest.at(x, y);
+                        ASSERT_EQ(got, mine ? codedPixel(2, x, y) : before[size_t(y * 19 + x)])
+                            << x << "," << y;
+                        if (mine)
+                            ++copies[size_t(y * 19 + x)];
+                    }
+            }
+            for (int c : copies)
+                ASSERT_EQ(c, 1);
         }
-        for (int c : copies)
-            ASSERT_EQ(c, 1);
-    }
     // Push: pass 2 of 3 is one plain pass of everything.
     dest.fill(kOld);
     BltArgs a = BltArgs::whole(dest, src, 5001, 4);
@@ -220,7 +230,8 @@ TEST_F(EffectBlt, CreationFailuresReturnResourceErrorAndLeaveNothing) {
         DWORD rop;
         UINT passCount;
     };
-    const Path paths[] = {{"composite", SRCINVERT, 1}, {"pass brush", SRCCOPY, 2}, {"both", SRCAND, 3}};
+    const Path paths[] = {
+        {"composite", SRCINVERT, 1}, {"pass brush", SRCCOPY, 2}, {"both", SRCAND, 3}};
     for (const auto &path : paths) {
         // Count the creations of a clean run, then fail each one in turn.
         BltArgs a = BltArgs::whole(dest, src, 1000, 4);

@@ -30,9 +30,9 @@ const Variant kVariants[] = {
 };
 
 // One code per family and per generated range.
-const UINT kCodes[] = {1000, 1001, 2000, 2001, 2002, 2003, 2004, 2100, 2400, 5000,
-                       5004, 5035, 6000, 6004, 6008, 6010, 6041, 6297, 7000, 7004,
-                       7035, 8000, 8031, 12000, 15000, 24000};
+const UINT kCodes[] = {1000, 1001, 2000, 2001, 2002, 2003,  2004,  2100, 2400,
+                       5000, 5004, 5035, 6000, 6004, 6008,  6010,  6041, 6297,
+                       7000, 7004, 7035, 8000, 8031, 12000, 15000, 24000};
 
 class FaultSweep : public EfxTest {};
 
@@ -55,8 +55,8 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
             const UINT creations = KernelCreationCount() - before;
             ASSERT_EQ(clean, 1) << code << " " << v.what;
             for (UINT n = 1; n <= creations; ++n) {
-                SCOPED_TRACE(testing::Message() << "code " << code << ", " << v.what << ", creation " << n
-                                                << " of " << creations);
+                SCOPED_TRACE(testing::Message() << "code " << code << ", " << v.what
+                                                << ", creation " << n << " of " << creations);
                 dest.fillCoded(1);
                 const auto untouched = dest.pixels();
                 const int tracked = KernelTrackedCount();

@@ -32,7 +32,8 @@ TEST_F(Hostile, LimitsGiveAStatusAndNoCrash) {
                         const int status = a.run();
                         const bool bad = w < 0 || h < 0 || g == 0 || g > 2147483647u;
                         ASSERT_EQ(status, bad ? EFX_ERR_BAD_ARGUMENT : EFX_OK)
-                            << "code " << code << " w " << w << " h " << h << " off " << off << " g " << g;
+                            << "code " << code << " w " << w << " h " << h << " off " << off
+                            << " g " << g;
                     }
 }
 

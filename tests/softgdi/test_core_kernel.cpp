@@ -95,6 +95,10 @@ TEST_F(Kernel, PerformanceCounterIsMonotonicAndCanRunVirtually) {
     ASSERT_TRUE(QueryPerformanceCounter(&a));
     EXPECT_EQ(a.QuadPart - b.QuadPart, 1000250);
     EXPECT_EQ(sg_clock_reads() - reads, 3);
+    // Looking at the clock neither moves it nor counts as a read.
+    EXPECT_EQ(sg_clock_now(), a.QuadPart);
+    EXPECT_EQ(sg_clock_now(), a.QuadPart);
+    EXPECT_EQ(sg_clock_reads() - reads, 3);
     // Back to real time without going back.
     sg_clock_virtual(FALSE, 0);
     ASSERT_TRUE(QueryPerformanceCounter(&b));

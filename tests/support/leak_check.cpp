@@ -32,7 +32,8 @@ static std::string trackedReport() {
     int n = KernelTrackedList(entries, 16);
     std::string out;
     for (int i = 0; i < n && i < 16; ++i)
-        out += " kind " + std::to_string(entries[i].kind) + " line " + std::to_string(entries[i].line) + ";";
+        out += " kind " + std::to_string(entries[i].kind) + " line " +
+               std::to_string(entries[i].line) + ";";
     return out;
 }
 

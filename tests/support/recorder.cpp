@@ -6,7 +6,9 @@ StepRecorder::StepRecorder(const Surface *watched) : watched_(watched) {
     SetStatusCallback(&StepRecorder::callback, reinterpret_cast<LPARAM>(this));
 }
 
-StepRecorder::~StepRecorder() { SetStatusCallback(nullptr, 0); }
+StepRecorder::~StepRecorder() {
+    SetStatusCallback(nullptr, 0);
+}
 
 int WINAPI StepRecorder::callback(int percent, LPARAM self) {
     auto *r = reinterpret_cast<StepRecorder *>(self);

@@ -6,7 +6,8 @@ namespace efxtest {
 
 Pixel codedPixel(int tag, int x, int y) {
     const uint32_t r = uint32_t(x) & 0xFF, g = uint32_t(y) & 0xFF;
-    const uint32_t b = ((uint32_t(tag) & 0xF) << 4) | ((uint32_t(x) >> 8 & 3) << 2) | (uint32_t(y) >> 8 & 3);
+    const uint32_t b =
+        ((uint32_t(tag) & 0xF) << 4) | ((uint32_t(x) >> 8 & 3) << 2) | (uint32_t(y) >> 8 & 3);
     return (r << 16) | (g << 8) | b;
 }
 
@@ -48,13 +49,16 @@ Pixel Surface::at(int x, int y) const {
     return bits_[size_t(y) * size_t(width_) + size_t(x)] & 0x00FFFFFF;
 }
 
-void Surface::set(int x, int y, Pixel p) { bits_[size_t(y) * size_t(width_) + size_t(x)] = p; }
+void Surface::set(int x, int y, Pixel p) {
+    bits_[size_t(y) * size_t(width_) + size_t(x)] = p;
+}
 
 void Surface::fill(Pixel p) {
 #ifdef _WIN32
     GdiFlush();
 #endif
-    for (size_t i = 0, n = size_t(width_ > 0 ? width_ : 1) * size_t(height_ > 0 ? height_ : 1); i < n; ++i)
+    for (size_t i = 0, n = size_t(width_ > 0 ? width_ : 1) * size_t(height_ > 0 ? height_ : 1);
+         i < n; ++i)
         bits_[i] = p;
 }
 

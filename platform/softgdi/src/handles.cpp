@@ -77,8 +77,12 @@ HANDLE insert(Object *o, bool stock) {
 
 } // namespace
 
-HANDLE registerObject(Object *o) { return insert(o, false); }
-HANDLE registerStock(Object *o) { return insert(o, true); }
+HANDLE registerObject(Object *o) {
+    return insert(o, false);
+}
+HANDLE registerStock(Object *o) {
+    return insert(o, true);
+}
 
 Object *lookupAny(HANDLE h) {
     uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h));

@@ -141,7 +141,7 @@ SG_API BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *out) {
     c.reads.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> guard(c.lock);
     if (c.isVirtual) {
-        c.now += c.step;
+        c.now = c.step > LLONG_MAX - c.now ? LLONG_MAX : c.now + c.step;
         out->QuadPart = c.now;
     } else {
         out->QuadPart = monotonicMicros() + c.offset;
@@ -175,6 +175,12 @@ SG_API void sg_clock_advance(LONGLONG ticks) {
 
 SG_API LONGLONG sg_clock_reads(void) {
     return theClock().reads.load();
+}
+
+SG_API LONGLONG sg_clock_now(void) {
+    Clock &c = theClock();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.isVirtual ? c.now : monotonicMicros() + c.offset;
 }
 
 SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {

@@ -44,9 +44,9 @@ struct Object {
     }
 
     const Kind kind;
-    bool stock = false;             // never deleted, never counted
-    std::atomic<int32_t> refs{1};   // the creator's (table's) reference
-    HANDLE handle = nullptr;        // null once the handle is deleted
+    bool stock = false;           // never deleted, never counted
+    std::atomic<int32_t> refs{1}; // the creator's (table's) reference
+    HANDLE handle = nullptr;      // null once the handle is deleted
 };
 
 inline void retain(Object *o) {
@@ -92,6 +92,8 @@ Object *lookupAny(HANDLE h);
 // stock handles (stock: nothing happens, callers decide what to report).
 bool unregisterObject(HANDLE h, Kind k);
 
-template <class T> T *lookupAs(HANDLE h) { return static_cast<T *>(lookup(h, T::kKind)); }
+template <class T> T *lookupAs(HANDLE h) {
+    return static_cast<T *>(lookup(h, T::kKind));
+}
 
 } // namespace sg

@@ -40,7 +40,9 @@ class PixRegion {
         return RECT{b->x1, b->y1, b->x2, b->y2};
     }
     int rectCount() const { return pixman_region32_n_rects(mut()); }
-    const pixman_box32_t *rects(int *count) const { return pixman_region32_rectangles(mut(), count); }
+    const pixman_box32_t *rects(int *count) const {
+        return pixman_region32_rectangles(mut(), count);
+    }
     // NULLREGION, SIMPLEREGION or COMPLEXREGION.
     int type() const {
         int n = rectCount();
