@@ -517,6 +517,35 @@ SG_API void sg_use_generic_paths(BOOL on) {
     gGenericPaths.store(on != FALSE);
 }
 
+namespace {
+
+// The common tail of BitBlt and PatBlt: the visible rectangles of `rc`
+// (already clamped to the surface) under the clip region, the pattern when
+// the operation reads one, the operation itself and the paint notice.
+void paintClamped(Dc &dst, const RECT &rc, uint8_t rop, const SourceInfo *src) {
+    // Without a clip region the rectangle is the whole visible part.
+    const RECT *visible = &rc;
+    int count = 1;
+    if (dst.st.clip) {
+        std::vector<RECT> &rects = rectList();
+        clipRects(dst, rc, rects);
+        if (rects.empty())
+            return;
+        visible = rects.data();
+        count = int(rects.size());
+    }
+    PatternInfo pat;
+    if (ropUsesPattern(rop)) {
+        pat = preparePattern(dst, dst.st.brush.get());
+        if (pat.kind == PatternInfo::Null)
+            return;
+    }
+    runRop(dst, visible, count, rop, pat, src);
+    notifyPainted(dst);
+}
+
+} // namespace
+
 SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
                           int srcY, DWORD ropCode) {
     Dc *dst = lookupAs<Dc>(hdest);
@@ -544,28 +573,10 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
     RECT rc;
     if (!clampToSurface(l, t, r, b, dst->surface().width, dst->surface().height, rc))
         return TRUE;
-    // Without a clip region the rectangle is the whole visible part.
-    const RECT *visible = &rc;
-    int count = 1;
-    if (dst->st.clip) {
-        std::vector<RECT> &rects = rectList();
-        clipRects(*dst, rc, rects);
-        if (rects.empty())
-            return TRUE;
-        visible = rects.data();
-        count = int(rects.size());
-    }
-    PatternInfo pat;
-    if (ropUsesPattern(rop)) {
-        pat = preparePattern(*dst, dst->st.brush.get());
-        if (pat.kind == PatternInfo::Null)
-            return TRUE;
-    }
     SourceInfo si;
     if (src)
         si = SourceInfo{&src->surface(), src, int(offX), int(offY)};
-    runRop(*dst, visible, count, rop, pat, src ? &si : nullptr);
-    notifyPainted(*dst);
+    paintClamped(*dst, rc, rop, src ? &si : nullptr);
     return TRUE;
 }
 
@@ -580,23 +591,6 @@ SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ro
     RECT rc;
     if (!clampToSurface(xs.lo, ys.lo, xs.hi, ys.hi, dc->surface().width, dc->surface().height, rc))
         return TRUE;
-    const RECT *visible = &rc;
-    int count = 1;
-    if (dc->st.clip) {
-        std::vector<RECT> &rects = rectList();
-        clipRects(*dc, rc, rects);
-        if (rects.empty())
-            return TRUE;
-        visible = rects.data();
-        count = int(rects.size());
-    }
-    PatternInfo pat;
-    if (ropUsesPattern(rop)) {
-        pat = preparePattern(*dc, dc->st.brush.get());
-        if (pat.kind == PatternInfo::Null)
-            return TRUE;
-    }
-    runRop(*dc, visible, count, rop, pat, nullptr);
-    notifyPainted(*dc);
+    paintClamped(*dc, rc, rop, nullptr);
     return TRUE;
 }
