@@ -86,10 +86,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const UINT band =
         in.ConsumeBool() ? in.ConsumeIntegral<UINT>() : in.ConsumeIntegralInRange<UINT>(0, 12);
     const COLORREF bandColor = in.ConsumeIntegral<COLORREF>();
-    const DWORD rop = in.ConsumeBool() ? DWORD(SRCCOPY) : in.ConsumeIntegral<DWORD>();
+    DWORD rop = in.ConsumeBool() ? DWORD(SRCCOPY) : in.ConsumeIntegral<DWORD>();
+    // The composite, the transparent blit's masks and the edge band are
+    // images of the rectangle's (or the band's) size, painted whole. A
+    // caller may ask for gigapixel ones; the fuzzer keeps them to a few
+    // megapixels so that one input stays fast.
+    constexpr int64_t kWorkPixels = int64_t(1) << 22;
+    const int64_t area = std::abs(int64_t(w)) * std::abs(int64_t(h));
+    BOOL keyed = useKey;
+    if (area > kWorkPixels) {
+        rop = SRCCOPY;
+        keyed = FALSE;
+    }
+    UINT bandWidth = band;
+    if (int64_t(bandWidth) * (std::abs(int64_t(w)) + std::abs(int64_t(h))) > kWorkPixels)
+        bandWidth %= 64;
 
     K_EfxEffectBlt(dest.dc, x, y, w, h, in.ConsumeBool() ? src.dc : nullptr, sx, sy, code, grain,
-                   delay, amplitude, cycles, passIndex, passCount, useKey, key, band, bandColor,
+                   delay, amplitude, cycles, passIndex, passCount, keyed, key, bandWidth, bandColor,
                    rop);
     if (KernelTrackedCount() != 0)
         std::abort(); // a tracked object outlived the call

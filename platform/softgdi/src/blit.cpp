@@ -445,6 +445,27 @@ void runRop(Dc &dst, const RECT *rects, int count, uint8_t rop, const PatternInf
         return; // a null brush paints nothing
     if (ropUsesSource(rop) && !(src && src->bm))
         return; // no source to read
+    // Rows wider than a chunk are painted a chunk of columns at a time, so the
+    // per-row work buffers stay small whatever the surface's width (a mono
+    // row of a billion pixels would otherwise need gigabytes of them). The
+    // pieces are more rectangles, so an overlapping source is snapshotted.
+    constexpr int kChunkColumns = 1 << 16;
+    bool wide = false;
+    for (int i = 0; i < count && !wide; ++i)
+        wide = rects[i].right - rects[i].left > kChunkColumns;
+    if (wide) {
+        thread_local std::vector<RECT> pieces;
+        pieces.clear();
+        for (int i = 0; i < count; ++i)
+            for (int x = rects[i].left; x < rects[i].right;) {
+                const int end =
+                    rects[i].right - x > kChunkColumns ? x + kChunkColumns : rects[i].right;
+                pieces.push_back(RECT{x, rects[i].top, end, rects[i].bottom});
+                x = end;
+            }
+        rects = pieces.data();
+        count = int(pieces.size());
+    }
     Bitmap &dbm = dst.surface();
     SourceInfo source;
     const SourceInfo *sp = nullptr;
