@@ -35,6 +35,25 @@ inline void stretchPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t
                clamp32(sh), c.RasterOp);
 }
 
+// The part of the destination the DC can paint, as offsets from the
+// rectangle's corner. Pieces outside it change no pixel, so a routine that
+// paints many pieces per step may skip them and keep its cost to what can
+// be seen, whatever size a caller passes.
+struct Visible {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+inline Visible visibleArea(const EffectContext &c) {
+    RECT box{};
+    Visible v;
+    if (GetClipBox(c.DestDC, &box) == ERROR)
+        return v; // nothing can be painted
+    v.x0 = int64_t(box.left) - c.X;
+    v.x1 = int64_t(box.right) - c.X;
+    v.y0 = int64_t(box.top) - c.Y;
+    v.y1 = int64_t(box.bottom) - c.Y;
+    return v;
+}
+
 // The quadrants of the generated codes advance in turn: cycles visit them in
 // index order until none is active. A quadrant found finished becomes
 // inactive without painting, reporting or waiting; any other performs one

@@ -129,13 +129,22 @@ int32_t interleavedSlide(EffectContext &c) {
     const uint32_t total = stepsFor(extent, g);
     if (total == 0)
         return EFX_OK;
+    // Only the bands that cross the visible part are painted: the others
+    // change no pixel, and skipping them keeps a step's cost to what can be
+    // seen. Band k covers [k g, k g + g) across the motion.
+    const Visible visible = visibleArea(c);
+    const int64_t lo = rows ? visible.y0 : visible.x0, hi = rows ? visible.y1 : visible.x1;
+    const int64_t bands = ceilDiv64(across, g);
+    const int64_t firstBand = lo > 0 ? lo / g : 0;
+    const int64_t endBand = hi <= 0 ? 0 : ceilDiv64(hi, g) < bands ? ceilDiv64(hi, g) : bands;
     ProgressStepper progress;
     int32_t r = progressStart(progress, total);
     for (int64_t p = 0; r == EFX_OK && p < extent;) {
         const int64_t s = extent - p < g ? extent - p : g;
         const int64_t shown = p + s;
-        bool even = true;
-        for (int64_t b = 0; b < across; b += g, even = !even) {
+        for (int64_t k = firstBand; k < endBand; ++k) {
+            const bool even = k % 2 == 0;
+            const int64_t b = k * g;
             const int64_t t = across - b < g ? across - b : g;
             if (rows) {
                 if (even)

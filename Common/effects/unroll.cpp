@@ -75,23 +75,6 @@ void foldLine(const EffectContext &c, const UnrollRegion &r, int64_t half, int64
         blitPiece(c, r.left, to, r.width, 1, r.left, from);
 }
 
-// The part of the destination the DC can paint, as offsets from the
-// rectangle's corner: fold lines outside it would change no pixel.
-struct Visible {
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-Visible visibleArea(const EffectContext &c) {
-    RECT box{};
-    Visible v;
-    if (GetClipBox(c.DestDC, &box) == ERROR)
-        return v; // nothing can be painted
-    v.x0 = int64_t(box.left) - c.X;
-    v.x1 = int64_t(box.right) - c.X;
-    v.y0 = int64_t(box.top) - c.Y;
-    v.y1 = int64_t(box.bottom) - c.Y;
-    return v;
-}
-
 // The fold lines k in [0, half) whose destination line is visible: the
 // destination line moves by one per k, so they form one interval [k0, k1).
 // Skipping the others changes no pixel and bounds a step's cost by the
