@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         keyed = FALSE;
     }
     UINT bandWidth = band;
-    if (int64_t(bandWidth) * (std::abs(int64_t(w)) + std::abs(int64_t(h))) > kWorkPixels)
+    const int64_t span = std::abs(int64_t(w)) + std::abs(int64_t(h));
+    if (span > 0 && int64_t(bandWidth) > kWorkPixels / span)
         bandWidth %= 64;
 
     K_EfxEffectBlt(dest.dc, x, y, w, h, in.ConsumeBool() ? src.dc : nullptr, sx, sy, code, grain,
