@@ -23,6 +23,8 @@ const Family kFamilies[] = {
     {"wipe", 2000},
     {"diagonal wipe", 2004},
     {"quadrant wipe", 2100},
+    {"box wipe closing", 3000},
+    {"box wipe opening", 3001},
     {"quadrant diagonal wipe", 2400},
     {"push", 5000},
     {"split push", 5004},
