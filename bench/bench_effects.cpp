@@ -25,6 +25,7 @@ const Family kFamilies[] = {
     {"quadrant wipe", 2100},
     {"box wipe closing", 3000},
     {"box wipe opening", 3001},
+    {"ring box wipe", 3002},
     {"quadrant diagonal wipe", 2400},
     {"push", 5000},
     {"split push", 5004},

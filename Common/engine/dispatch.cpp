@@ -32,7 +32,7 @@ constexpr EffectRange kEffectMap[] = {
     generated(2043, 2298, effectQuadrantWipe, 0, "quadrant wipe"),
     generated(2299, 2554, effectQuadrantWipe, 4, "quadrant diagonal wipe"),
     plain(3000, 3001, effectBoxWipe, "box wipe"),
-    pending(3002, 3005, "ring box wipe"),
+    plain(3002, 3005, effectRingBoxWipe, "ring box wipe"),
     pending(4000, 4007, "clock sweep"),
     pending(4008, 4029, "fan sweep"),
     plain(5000, 5007, effectPush, "push"),

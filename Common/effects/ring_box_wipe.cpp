@@ -1,0 +1,185 @@
+// Alternate-ring box wipes 3002-3005: the rectangle as nested rings of grain
+// thickness; a first pass paints every other ring, a second the rings in
+// between, in the same direction (3002, 3003) or back the other way (3004,
+// 3005).
+//
+// Each routine is written once as a walk over its rings that calls `step`
+// where a step ends. The walk runs first without painting to count the
+// steps, so that the step total is the real number of steps and progress
+// ends at exactly 100 (the return passes of 3004 and 3005 take one step
+// more than ceil(min(W, H) / 2g) for some sizes).
+#include "effects.h"
+#include "paint.h"
+
+namespace efx {
+namespace {
+
+struct Box {
+    int64_t l, t, r, b; // left and top inclusive, right and bottom exclusive
+};
+
+// Paints one strip clipped to the rectangle; nothing when `c` is null (the
+// counting walk) or when nothing of it is inside.
+void strip(const EffectContext *c, int64_t x, int64_t y, int64_t w, int64_t h) {
+    if (!c)
+        return;
+    const int64_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+    const int64_t x1 = x + w > c->Width ? c->Width : x + w;
+    const int64_t y1 = y + h > c->Height ? c->Height : y + h;
+    if (x1 > x0 && y1 > y0)
+        blitSame(*c, x0, y0, x1 - x0, y1 - y0);
+}
+
+int64_t least(int64_t a, int64_t b) {
+    return a < b ? a : b;
+}
+
+// One step of the closing box wipe: top, bottom, left, right strips, each
+// moving its edge inwards by its thickness.
+void closingRing(const EffectContext *c, Box &x, int64_t g) {
+    int64_t s = least(x.b - x.t, g);
+    strip(c, x.l, x.t, x.r - x.l, s);
+    x.t += s;
+    s = least(x.b - x.t, g);
+    x.b -= s;
+    strip(c, x.l, x.b, x.r - x.l, s);
+    s = least(x.r - x.l, g);
+    strip(c, x.l, x.t, s, x.b - x.t);
+    x.l += s;
+    s = least(x.r - x.l, g);
+    x.r -= s;
+    strip(c, x.r, x.t, s, x.b - x.t);
+}
+
+// The same moves without painting.
+void skipRing(Box &x, int64_t g) {
+    x.t += least(x.b - x.t, g);
+    x.b -= least(x.b - x.t, g);
+    x.l += least(x.r - x.l, g);
+    x.r -= least(x.r - x.l, g);
+}
+
+// The painting of one step of the opening box wipe.
+void openingRing(const EffectContext *c, const Box &x, int64_t g) {
+    const int64_t s = least(x.b - x.t, g);
+    strip(c, x.l, x.t, x.r - x.l, s);
+    strip(c, x.l, x.b - s, x.r - x.l, s);
+    const int64_t innerTop = x.t + s, innerHeight = (x.b - s) - innerTop;
+    const int64_t s2 = least(x.r - x.l, g);
+    strip(c, x.l, innerTop, s2, innerHeight);
+    strip(c, x.r - s2, innerTop, s2, innerHeight);
+}
+
+void grow(Box &x, int64_t g) {
+    x.l -= g;
+    x.t -= g;
+    x.r += g;
+    x.b += g;
+}
+
+bool open(const Box &x) {
+    return x.l < x.r && x.t < x.b;
+}
+
+// Closing pass from `x`: closing ring, skip a ring, one step.
+template <class Step>
+bool closingPass(const EffectContext *c, Box x, int64_t g, Step &step, Box *last = nullptr) {
+    while (open(x)) {
+        closingRing(c, x, g);
+        if (last)
+            *last = x;
+        skipRing(x, g);
+        if (!step())
+            return false;
+    }
+    return true;
+}
+
+// Opening pass from `x`: opening ring, grow past the next ring, one step.
+template <class Step>
+bool openingPass(const EffectContext *c, Box x, int64_t g, Step &step, Box *last = nullptr) {
+    while (x.l > -g) {
+        openingRing(c, x, g);
+        if (last)
+            *last = x;
+        grow(x, g);
+        if (x.l > -g)
+            grow(x, g);
+        if (!step())
+            return false;
+    }
+    return true;
+}
+
+// The whole walk of one code. `c` null: count only.
+template <class Step>
+void walk(int32_t code, const EffectContext *c, int64_t w, int64_t h, int64_t g, Step &step) {
+    const int64_t m = least(w, h) / 2;
+    const Box whole{0, 0, w, h};
+    Box second = whole; // the first skipped ring of the closing codes
+    skipRing(second, g);
+    const Box centre{m, m, w - m, h - m};
+    Box centreOut = centre;
+    grow(centreOut, g);
+    switch (code) {
+    case 3002:
+        if (closingPass(c, whole, g, step))
+            closingPass(c, second, g, step);
+        break;
+    case 3003:
+        if (openingPass(c, centre, g, step))
+            openingPass(c, centreOut, g, step);
+        break;
+    case 3004: {
+        Box last = whole;
+        if (!closingPass(c, whole, g, step, &last))
+            return;
+        // The innermost ring of the second set, found without painting.
+        for (Box x = second; open(x);) {
+            last = x;
+            skipRing(x, g);
+            skipRing(x, g);
+        }
+        openingPass(c, last, g, step);
+        break;
+    }
+    default: { // 3005
+        Box last = centre;
+        if (!openingPass(c, centre, g, step, &last))
+            return;
+        grow(last, g);
+        closingPass(c, last, g, step);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+int32_t effectRingBoxWipe(EffectContext &c) {
+    const int64_t w = c.Width, h = c.Height, g = c.Grain;
+    // The closing codes have nothing to do on an empty rectangle; the opening
+    // ones run their steps of empty strips.
+    if ((c.EffectCode == 3002 || c.EffectCode == 3004) && (w <= 0 || h <= 0))
+        return EFX_OK;
+    uint64_t total = 0;
+    auto count = [&] {
+        ++total;
+        return true;
+    };
+    walk(c.EffectCode, nullptr, w, h, g, count);
+    if (total == 0)
+        return EFX_OK;
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total);
+    if (r != EFX_OK)
+        return r;
+    auto paintStep = [&] {
+        r = stepThenWait(progress, c.Delay);
+        return r == EFX_OK;
+    };
+    walk(c.EffectCode, &c, w, h, g, paintStep);
+    return r;
+}
+
+} // namespace efx
