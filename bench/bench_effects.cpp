@@ -23,6 +23,8 @@ const Family kFamilies[] = {
     {"wipe", 2000},
     {"diagonal wipe", 2004},
     {"quadrant wipe", 2100},
+    {"converging strips", 2022},
+    {"mirrored strips", 2027},
     {"box wipe closing", 3000},
     {"box wipe opening", 3001},
     {"ring box wipe", 3002},

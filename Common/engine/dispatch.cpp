@@ -27,7 +27,7 @@ constexpr EffectRange kEffectMap[] = {
     plain(1001, 1001, effectNone, "none"),
     plain(2000, 2007, effectWipe, "wipe"),
     pending(2008, 2021, "interlaced wipe"),
-    pending(2022, 2029, "converging wipe"),
+    plain(2022, 2029, effectConvergingWipe, "converging wipe"),
     pending(2030, 2042, "paired wipe"),
     generated(2043, 2298, effectQuadrantWipe, 0, "quadrant wipe"),
     generated(2299, 2554, effectQuadrantWipe, 4, "quadrant diagonal wipe"),

@@ -1,0 +1,217 @@
+// Converging and diverging strip wipes 2022-2029: strips of grain width
+// between the edges and the centre line, in two passes that each paint every
+// other strip. 2022-2025 run two fronts (edges inward or centre outward) and
+// fill the gaps on a second sweep the same way; 2026-2029 paint each strip
+// with its mirror image and fill the gaps on the way back. The row codes are
+// the column codes with the axes exchanged.
+//
+// Each code is one walk over its strips that calls `step` where a step ends.
+// The walk runs first without painting to count the steps, so the step total
+// is the real number of steps (2027 and 2029 take one step more than
+// (ceil(W / g) + 1) / 2 for some sizes) and progress ends at exactly 100.
+#include "effects.h"
+#include "paint.h"
+
+namespace efx {
+namespace {
+
+int64_t least(int64_t a, int64_t b) {
+    return a < b ? a : b;
+}
+
+// Pieces along the wipe's axis: [a, a + s) of columns (full height) or rows
+// (full width), clipped to the rectangle, at the same place in the source.
+// With no context (the counting walk) nothing is painted.
+struct Strips {
+    const EffectContext *c;
+    bool rows;
+    int64_t extent; // W for the column codes, H for the row codes
+
+    void piece(int64_t a, int64_t s) const {
+        const int64_t lo = a < 0 ? 0 : a, hi = a + s > extent ? extent : a + s;
+        if (!c || hi <= lo)
+            return;
+        if (rows)
+            blitSame(*c, 0, lo, c->Width, hi - lo);
+        else
+            blitSame(*c, lo, 0, hi - lo, c->Height);
+    }
+    void mirrored(int64_t a, int64_t s) const {
+        piece(a, s);
+        piece(extent - a - s, s);
+    }
+};
+
+// 2022/2024: a left (top) front l and a right (bottom) front r close in,
+// each painting a strip and skipping the next.
+template <class Step> bool sidesToCentre(const Strips &x, int64_t g, Step &step) {
+    auto pass = [&](int64_t l, int64_t r) {
+        while (l < r) {
+            int64_t s = least(r - l, g);
+            x.piece(l, s);
+            l += s;
+            s = least(r - l, g);
+            if (s > 0) {
+                r -= s;
+                x.piece(r, s);
+            }
+            if (l < r) {
+                l += least(r - l, g);
+                r -= least(r - l, g);
+            }
+            if (!step())
+                return false;
+        }
+        return true;
+    };
+    const int64_t w = x.extent;
+    return pass(0, w) && pass(g, w - g);
+}
+
+// 2023/2025: fronts L and R open out from the centre strip
+// [m, min(m + g, W)), m = max(W - g, 0) / 2, which the first step paints once.
+template <class Step> bool centreToSides(const Strips &x, int64_t g, Step &step) {
+    const int64_t w = x.extent;
+    auto pass = [&](int64_t left, int64_t right) {
+        while (left > 0 || right < w) {
+            int64_t s = least(g, left);
+            if (s > 0) {
+                left -= s;
+                x.piece(left, s);
+            }
+            s = least(g, w - right);
+            if (s > 0) {
+                if (left < right)
+                    x.piece(right, s);
+                right += s;
+            }
+            left -= least(g, left);
+            right += least(g, w - right);
+            if (!step())
+                return false;
+        }
+        return true;
+    };
+    const int64_t m = (w - g > 0 ? w - g : 0) / 2;
+    const int64_t a = least(m + g, w);
+    return pass(a, m) && pass(a - least(g, a), m + least(g, w - m));
+}
+
+// 2026/2028: mirrored strips from the edges to the centre, then the gaps
+// from the centre back to the edges. h = (W + 1) / 2: for an odd extent the
+// middle line belongs to both halves.
+template <class Step> bool mirroredInAndBack(const Strips &x, int64_t g, Step &step) {
+    const int64_t h = (x.extent + 1) / 2;
+    int64_t p = 0, lastPainted = 0, lastSkipped = 0;
+    while (p < h) {
+        const int64_t s = least(h - p, g);
+        x.mirrored(p, s);
+        if (!step())
+            return false;
+        p += s;
+        lastPainted = s;
+        lastSkipped = 0;
+        if (p < h) {
+            lastSkipped = least(h - p, g);
+            p += lastSkipped;
+        }
+    }
+    // A first pass that ended with a skip of k starts back with a strip g
+    // wide from h - k (it may overlap its own mirror in the middle).
+    int64_t e = lastSkipped ? h - lastSkipped + g : h - lastPainted;
+    while (e > 0) {
+        const int64_t s = least(e, g);
+        e -= s;
+        x.mirrored(e, s);
+        if (!step())
+            return false;
+        if (e > 0)
+            e -= least(e, g);
+    }
+    return true;
+}
+
+// 2027/2029: mirrored strips from the centre out (the first one half as
+// wide, so that it and its mirror together are about g), then the gaps from
+// the edges back in. A first pass that ended with a skip of k starts back
+// at k - g: its first strips are the edge strips [0, k) and their mirrors.
+template <class Step> bool mirroredOutAndBack(const Strips &x, int64_t g, Step &step) {
+    const int64_t h = (x.extent + 1) / 2;
+    int64_t e = h, lastPainted = 0, lastSkipped = 0;
+    bool first = true;
+    while (e > 0) {
+        const int64_t s = least(e, first ? (g + 1) / 2 : g);
+        first = false;
+        e -= s;
+        x.mirrored(e, s);
+        if (!step())
+            return false;
+        lastPainted = s;
+        lastSkipped = 0;
+        if (e > 0) {
+            lastSkipped = least(e, g);
+            e -= lastSkipped;
+        }
+    }
+    int64_t p = lastSkipped ? lastSkipped - g : lastPainted;
+    while (p < h) {
+        const int64_t s = least(h - p, g);
+        x.mirrored(p, s);
+        if (!step())
+            return false;
+        p += s;
+        if (p < h)
+            p += least(h - p, g);
+    }
+    return true;
+}
+
+template <class Step> void walk(int32_t code, const Strips &x, int64_t g, Step &step) {
+    switch (code) {
+    case 2022:
+    case 2024:
+        sidesToCentre(x, g, step);
+        break;
+    case 2023:
+    case 2025:
+        centreToSides(x, g, step);
+        break;
+    case 2026:
+    case 2028:
+        mirroredInAndBack(x, g, step);
+        break;
+    default: // 2027, 2029
+        mirroredOutAndBack(x, g, step);
+        break;
+    }
+}
+
+} // namespace
+
+int32_t effectConvergingWipe(EffectContext &c) {
+    const int32_t code = c.EffectCode;
+    const bool rows = code == 2024 || code == 2025 || code == 2028 || code == 2029;
+    const int64_t extent = rows ? c.Height : c.Width, g = c.Grain;
+    if (extent <= 0)
+        return EFX_OK; // a step total of 0: nothing to paint, no report
+    uint64_t total = 0;
+    auto count = [&] {
+        ++total;
+        return true;
+    };
+    walk(code, Strips{nullptr, rows, extent}, g, count);
+    if (total == 0)
+        return EFX_OK;
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total);
+    if (r != EFX_OK)
+        return r;
+    auto paintStep = [&] {
+        r = stepThenWait(progress, c.Delay);
+        return r == EFX_OK;
+    };
+    walk(code, Strips{&c, rows, extent}, g, paintStep);
+    return r;
+}
+
+} // namespace efx
