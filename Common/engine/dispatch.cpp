@@ -26,7 +26,7 @@ constexpr EffectRange kEffectMap[] = {
     plain(1000, 1000, effectPlainCopy, "copy"),
     plain(1001, 1001, effectNone, "none"),
     plain(2000, 2007, effectWipe, "wipe"),
-    pending(2008, 2021, "interlaced wipe"),
+    plain(2008, 2021, effectInterlacedWipe, "interlaced wipe"),
     plain(2022, 2029, effectConvergingWipe, "converging wipe"),
     pending(2030, 2042, "paired wipe"),
     generated(2043, 2298, effectQuadrantWipe, 0, "quadrant wipe"),

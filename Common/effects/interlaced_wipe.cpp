@@ -1,0 +1,156 @@
+// Interlaced and alternate-strip wipes 2008-2021: strips of grain width
+// painted in two passes (every other strip, then the strips between), every
+// other cell of each strip first and the rest in a second sweep, or the
+// teeth of two combs coming from opposite sides.
+#include "effects.h"
+#include "paint.h"
+
+namespace efx {
+namespace {
+
+int64_t least(int64_t a, int64_t b) {
+    return a < b ? a : b;
+}
+
+// Pieces by their ranges along the strips' axis ([a, b)) and across it
+// ([lo, hi)); `rows` strips run across the full width.
+void piece(const EffectContext &c, bool rows, int64_t a, int64_t b, int64_t lo, int64_t hi) {
+    if (b <= a || hi <= lo)
+        return;
+    if (rows)
+        blitSame(c, lo, a, hi - lo, b - a);
+    else
+        blitSame(c, a, lo, b - a, hi - lo);
+}
+
+// Strip i of an extent cut into grain-wide strips from the start edge or
+// from the end edge (the narrow strip, if any, is the last one).
+struct Strip {
+    int64_t lo, hi;
+};
+Strip stripOf(int64_t i, int64_t extent, int64_t g, bool fromEnd) {
+    if (!fromEnd)
+        return Strip{i * g, least((i + 1) * g, extent)};
+    const int64_t hi = extent - i * g, lo = extent - (i + 1) * g;
+    return Strip{lo > 0 ? lo : 0, hi};
+}
+
+// The crossing bands [j g, (j + 1) g) that meet the visible range [v0, v1):
+// bands outside it change no pixel, and skipping them keeps a step's cost to
+// what can be seen.
+struct BandRange {
+    int64_t first, end;
+};
+BandRange visibleBands(int64_t crossing, int64_t g, int64_t v0, int64_t v1) {
+    const int64_t count = ceilDiv64(crossing, g);
+    const int64_t first = v0 > 0 ? v0 / g : 0;
+    const int64_t end = v1 <= 0 ? 0 : least(ceilDiv64(v1, g), count);
+    return BandRange{first, end};
+}
+
+struct Layout {
+    bool rows;         // strips are rows (cut along the height)
+    int64_t extent;    // along which the strips are cut
+    int64_t crossing;  // the other side
+    int64_t visibleLo; // the visible range across the strips
+    int64_t visibleHi;
+};
+
+Layout layoutOf(const EffectContext &c, bool rows) {
+    const Visible v = visibleArea(c);
+    return rows ? Layout{true, c.Height, c.Width, v.x0, v.x1}
+                : Layout{false, c.Width, c.Height, v.y0, v.y1};
+}
+
+// 2008-2011: every strip's even cells, strip by strip, then the odd cells;
+// 2010 and 2011 run the second sweep back from the far edge, whose grid is
+// cut from that edge.
+int32_t interlacedCells(EffectContext &c, bool rows, bool back) {
+    const Layout l = layoutOf(c, rows);
+    const int64_t g = c.Grain;
+    const int64_t n = ceilDiv64(l.extent, g);
+    if (n <= 0)
+        return EFX_OK;
+    const BandRange bands = visibleBands(l.crossing, g, l.visibleLo, l.visibleHi);
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, uint64_t(2 * n));
+    for (int sweep = 0; sweep < 2 && r == EFX_OK; ++sweep) {
+        const bool fromEnd = sweep == 1 && back;
+        for (int64_t i = 0; i < n && r == EFX_OK; ++i) {
+            const Strip s = stripOf(i, l.extent, g, fromEnd);
+            for (int64_t j = bands.first; j < bands.end; ++j)
+                if (j % 2 == sweep)
+                    piece(c, rows, s.lo, s.hi, j * g, least((j + 1) * g, l.crossing));
+            r = stepThenWait(progress, c.Delay);
+        }
+    }
+    return r;
+}
+
+// 2012-2019: the even strips in increasing number, then the odd ones in
+// increasing number, or highest first for the codes that come back.
+int32_t alternateStrips(EffectContext &c, bool rows, bool fromEnd, bool back) {
+    const Layout l = layoutOf(c, rows);
+    const int64_t g = c.Grain;
+    const int64_t n = ceilDiv64(l.extent, g);
+    if (n <= 0)
+        return EFX_OK;
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, uint64_t(n));
+    auto paintStrip = [&](int64_t i) {
+        const Strip s = stripOf(i, l.extent, g, fromEnd);
+        piece(c, rows, s.lo, s.hi, 0, l.crossing);
+        return stepThenWait(progress, c.Delay);
+    };
+    for (int64_t i = 0; i < n && r == EFX_OK; i += 2)
+        r = paintStrip(i);
+    if (back) {
+        const int64_t highestOdd = (n - 1) % 2 == 1 ? n - 1 : n - 2;
+        for (int64_t i = highestOdd; i >= 1 && r == EFX_OK; i -= 2)
+            r = paintStrip(i);
+    } else {
+        for (int64_t i = 1; i < n && r == EFX_OK; i += 2)
+            r = paintStrip(i);
+    }
+    return r;
+}
+
+// 2020-2021: strip by strip from the start edge, the even crossing bands
+// take the strip at p, the odd ones its mirror from the far edge.
+int32_t combs(EffectContext &c, bool rows) {
+    const Layout l = layoutOf(c, rows);
+    const int64_t g = c.Grain;
+    const int64_t n = ceilDiv64(l.extent, g);
+    if (n <= 0)
+        return EFX_OK;
+    const BandRange bands = visibleBands(l.crossing, g, l.visibleLo, l.visibleHi);
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, uint64_t(n));
+    for (int64_t i = 0; i < n && r == EFX_OK; ++i) {
+        const int64_t p = i * g, s = least(l.extent - p, g);
+        for (int64_t j = bands.first; j < bands.end; ++j) {
+            const int64_t lo = j * g, hi = least((j + 1) * g, l.crossing);
+            if (j % 2 == 0)
+                piece(c, rows, p, p + s, lo, hi);
+            else
+                piece(c, rows, l.extent - p - s, l.extent - p, lo, hi);
+        }
+        r = stepThenWait(progress, c.Delay);
+    }
+    return r;
+}
+
+} // namespace
+
+int32_t effectInterlacedWipe(EffectContext &c) {
+    const int32_t code = c.EffectCode;
+    if (code <= 2011) // 2008 left, 2009 top, 2010 left and back, 2011 top and back
+        return interlacedCells(c, code == 2009 || code == 2011, code >= 2010);
+    if (code <= 2019) { // left, right, top, bottom; then the same four coming back
+        const int32_t k = (code - 2012) % 4;
+        return alternateStrips(c, k >= 2, k % 2 == 1, code >= 2016);
+    }
+    return combs(c, code == 2021);
+}
+
+} // namespace efx
