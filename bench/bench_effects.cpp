@@ -27,6 +27,8 @@ const Family kFamilies[] = {
     {"alternate strips", 2012},
     {"comb", 2020},
     {"converging strips", 2022},
+    {"paired diagonals", 2030},
+    {"cross", 2040},
     {"mirrored strips", 2027},
     {"box wipe closing", 3000},
     {"box wipe opening", 3001},

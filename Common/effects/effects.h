@@ -13,6 +13,7 @@ int32_t effectQuadrantWipe(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
                            int32_t d3);         // 2043-2554
 int32_t effectInterlacedWipe(EffectContext &c); // 2008-2021
 int32_t effectConvergingWipe(EffectContext &c); // 2022-2029
+int32_t effectPairedWipe(EffectContext &c);     // 2030-2042
 int32_t effectBoxWipe(EffectContext &c);        // 3000-3001
 int32_t effectRingBoxWipe(EffectContext &c);    // 3002-3005
 int32_t effectPush(EffectContext &c);           // 5000-5007

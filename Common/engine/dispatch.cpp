@@ -28,7 +28,7 @@ constexpr EffectRange kEffectMap[] = {
     plain(2000, 2007, effectWipe, "wipe"),
     plain(2008, 2021, effectInterlacedWipe, "interlaced wipe"),
     plain(2022, 2029, effectConvergingWipe, "converging wipe"),
-    pending(2030, 2042, "paired wipe"),
+    plain(2030, 2042, effectPairedWipe, "paired wipe"),
     generated(2043, 2298, effectQuadrantWipe, 0, "quadrant wipe"),
     generated(2299, 2554, effectQuadrantWipe, 4, "quadrant diagonal wipe"),
     plain(3000, 3001, effectBoxWipe, "box wipe"),
