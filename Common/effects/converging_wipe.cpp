@@ -5,10 +5,9 @@
 // with its mirror image and fill the gaps on the way back. The row codes are
 // the column codes with the axes exchanged.
 //
-// Each code is one walk over its strips that calls `step` where a step ends.
-// The walk runs first without painting to count the steps, so the step total
-// is the real number of steps (2027 and 2029 take one step more than
-// (ceil(W / g) + 1) / 2 for some sizes) and progress ends at exactly 100.
+// Each code is one walk over its strips, run through runCountedSteps so the
+// step total is the real number of steps (2027 and 2029 take one step more
+// than (ceil(W / g) + 1) / 2 for some sizes).
 #include "effects.h"
 #include "paint.h"
 
@@ -194,24 +193,9 @@ int32_t effectConvergingWipe(EffectContext &c) {
     const int64_t extent = rows ? c.Height : c.Width, g = c.Grain;
     if (extent <= 0)
         return EFX_OK; // a step total of 0: nothing to paint, no report
-    uint64_t total = 0;
-    auto count = [&] {
-        ++total;
-        return true;
-    };
-    walk(code, Strips{nullptr, rows, extent}, g, count);
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    auto paintStep = [&] {
-        r = stepThenWait(progress, c.Delay);
-        return r == EFX_OK;
-    };
-    walk(code, Strips{&c, rows, extent}, g, paintStep);
-    return r;
+    return runCountedSteps(c, [&](bool painting, auto &step) {
+        walk(code, Strips{painting ? &c : nullptr, rows, extent}, g, step);
+    });
 }
 
 } // namespace efx

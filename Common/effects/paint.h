@@ -54,6 +54,32 @@ inline Visible visibleArea(const EffectContext &c) {
     return v;
 }
 
+// Runs a routine written as one walk over its steps. `walk(painting, step)`
+// paints (when `painting`) and calls `step()` where each step ends, stopping
+// when it returns false. A first walk without painting counts the steps, so
+// the step total is the real number of steps and progress ends at exactly
+// 100; the second paints, each step followed by its report and delay.
+template <class Walk> int32_t runCountedSteps(const EffectContext &c, Walk walk) {
+    uint64_t total = 0;
+    auto count = [&] {
+        ++total;
+        return true;
+    };
+    walk(false, count);
+    if (total == 0)
+        return EFX_OK;
+    ProgressStepper progress;
+    int32_t r = progressStart(progress, total);
+    if (r != EFX_OK)
+        return r;
+    auto paintStep = [&] {
+        r = stepThenWait(progress, c.Delay);
+        return r == EFX_OK;
+    };
+    walk(true, paintStep);
+    return r;
+}
+
 // The quadrants of the generated codes advance in turn: cycles visit them in
 // index order until none is active. A quadrant found finished becomes
 // inactive without painting, reporting or waiting; any other performs one

@@ -3,10 +3,9 @@
 // corners; 2038-2039 wipe two halves in opposite directions; 2040-2042 open
 // or close a cross or horizontal bands about the centre.
 //
-// Each code is one walk that calls `step` where a step ends. The walk runs
-// first without painting to count the steps, so the step total is the real
-// number of steps (2040 takes one more than (ceil(max(W, H) / g) + 1) / 2
-// for some sizes) and progress ends at exactly 100.
+// Each code is one walk, run through runCountedSteps so the step total is
+// the real number of steps (2040 takes one more than
+// (ceil(max(W, H) / g) + 1) / 2 for some sizes).
 #include "effects.h"
 #include "paint.h"
 
@@ -241,24 +240,9 @@ template <class Step> void walk(int32_t code, const Painter &paint, int64_t g, S
 
 int32_t effectPairedWipe(EffectContext &c) {
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
-    uint64_t total = 0;
-    auto count = [&] {
-        ++total;
-        return true;
-    };
-    walk(c.EffectCode, Painter{nullptr, w, h}, g, count);
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    auto paintStep = [&] {
-        r = stepThenWait(progress, c.Delay);
-        return r == EFX_OK;
-    };
-    walk(c.EffectCode, Painter{&c, w, h}, g, paintStep);
-    return r;
+    return runCountedSteps(c, [&](bool painting, auto &step) {
+        walk(c.EffectCode, Painter{painting ? &c : nullptr, w, h}, g, step);
+    });
 }
 
 } // namespace efx

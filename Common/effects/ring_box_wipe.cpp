@@ -3,11 +3,9 @@
 // between, in the same direction (3002, 3003) or back the other way (3004,
 // 3005).
 //
-// Each routine is written once as a walk over its rings that calls `step`
-// where a step ends. The walk runs first without painting to count the
-// steps, so that the step total is the real number of steps and progress
-// ends at exactly 100 (the return passes of 3004 and 3005 take one step
-// more than ceil(min(W, H) / 2g) for some sizes).
+// Each routine is one walk over its rings, run through runCountedSteps so the
+// step total is the real number of steps (the return passes of 3004 and
+// 3005 take one step more than ceil(min(W, H) / 2g) for some sizes).
 #include "effects.h"
 #include "paint.h"
 
@@ -162,24 +160,9 @@ int32_t effectRingBoxWipe(EffectContext &c) {
     // ones run their steps of empty strips.
     if ((c.EffectCode == 3002 || c.EffectCode == 3004) && (w <= 0 || h <= 0))
         return EFX_OK;
-    uint64_t total = 0;
-    auto count = [&] {
-        ++total;
-        return true;
-    };
-    walk(c.EffectCode, nullptr, w, h, g, count);
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    auto paintStep = [&] {
-        r = stepThenWait(progress, c.Delay);
-        return r == EFX_OK;
-    };
-    walk(c.EffectCode, &c, w, h, g, paintStep);
-    return r;
+    return runCountedSteps(c, [&](bool painting, auto &step) {
+        walk(c.EffectCode, painting ? &c : nullptr, w, h, g, step);
+    });
 }
 
 } // namespace efx

@@ -7,19 +7,6 @@ namespace {
 
 class BoxWipe : public TransitionTest {};
 
-// The rectangles each step paints, in order, as (x, y, w, h) offsets.
-void expectRings(const StepRecorder &rec, const Surface &dest, const std::vector<Pixel> &old,
-                 const std::vector<std::vector<std::array<int, 4>>> &steps) {
-    ASSERT_EQ(rec.snapshots().size(), steps.size() + 1);
-    Expected want(dest.width(), old);
-    for (size_t k = 0; k < steps.size(); ++k) {
-        for (const auto &r : steps[k])
-            want.copy(r[0], r[1], r[2], r[3], r[0], r[1]);
-        EXPECT_TRUE(samePicture(rec.snapshots()[k + 1], want.pixels, dest.width()))
-            << "step " << k + 1;
-    }
-}
-
 TEST_F(BoxWipe, ClosingFrameEndsWithTheCentralBlock) {
     // W = H = 10, g = 2: three rings, the last painting the central 2 x 2
     // block as its top strip.
@@ -28,10 +15,10 @@ TEST_F(BoxWipe, ClosingFrameEndsWithTheCentralBlock) {
     StepRecorder rec(&dest());
     ASSERT_EQ(a.run(), 1);
     EXPECT_EQ(rec.percents(), (std::vector<int>{0, 33, 66, 100}));
-    expectRings(rec, dest(), old,
-                {{{0, 0, 10, 2}, {0, 8, 10, 2}, {0, 2, 2, 6}, {8, 2, 2, 6}},
-                 {{2, 2, 6, 2}, {2, 6, 6, 2}, {2, 4, 2, 2}, {6, 4, 2, 2}},
-                 {{4, 4, 2, 2}}});
+    expectStepPieces(rec, dest(), old,
+                     {{{0, 0, 10, 2}, {0, 8, 10, 2}, {0, 2, 2, 6}, {8, 2, 2, 6}},
+                      {{2, 2, 6, 2}, {2, 6, 6, 2}, {2, 4, 2, 2}, {6, 4, 2, 2}},
+                      {{4, 4, 2, 2}}});
 }
 
 TEST_F(BoxWipe, OpeningBoxIsClippedAtTheEdges) {
@@ -42,11 +29,11 @@ TEST_F(BoxWipe, OpeningBoxIsClippedAtTheEdges) {
     StepRecorder rec(&dest());
     ASSERT_EQ(a.run(), 1);
     EXPECT_EQ(rec.percents(), (std::vector<int>{0, 25, 50, 75, 100}));
-    expectRings(rec, dest(), old,
-                {{},
-                 {{3, 3, 14, 2}, {3, 5, 14, 2}},
-                 {{1, 1, 18, 2}, {1, 7, 18, 2}, {1, 3, 2, 4}, {17, 3, 2, 4}},
-                 {{0, 0, 20, 1}, {0, 9, 20, 1}, {0, 1, 1, 8}, {19, 1, 1, 8}}});
+    expectStepPieces(rec, dest(), old,
+                     {{},
+                      {{3, 3, 14, 2}, {3, 5, 14, 2}},
+                      {{1, 1, 18, 2}, {1, 7, 18, 2}, {1, 3, 2, 4}, {17, 3, 2, 4}},
+                      {{0, 0, 20, 1}, {0, 9, 20, 1}, {0, 1, 1, 8}, {19, 1, 1, 8}}});
 }
 
 TEST_F(BoxWipe, EmptyRectangles) {

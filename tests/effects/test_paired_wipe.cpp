@@ -7,8 +7,6 @@ namespace {
 
 class PairedWipe : public TransitionTest {};
 
-using Pieces = std::vector<std::array<int, 4>>; // x, y, w, h, the same place in the source
-
 struct Case {
     UINT code;
     int w, h;
@@ -58,13 +56,7 @@ TEST_F(PairedWipe, WorkedExamples) {
         StepRecorder rec(&dest());
         ASSERT_EQ(a.run(), 1);
         EXPECT_EQ(rec.percents(), expectedReports(c.steps));
-        Expected want(dest().width(), old);
-        for (size_t k = 0; k < c.leading.size(); ++k) {
-            for (const auto &p : c.leading[k])
-                want.copy(p[0], p[1], p[2], p[3], p[0], p[1]);
-            EXPECT_TRUE(samePicture(rec.snapshots()[k + 1], want.pixels, dest().width()))
-                << "step " << k + 1;
-        }
+        expectStepPieces(rec, dest(), old, c.leading);
     }
 }
 

@@ -7,8 +7,6 @@ namespace {
 
 class RingBoxWipe : public TransitionTest {};
 
-using Pieces = std::vector<std::array<int, 4>>; // x, y, w, h offsets, same place in the source
-
 struct Case {
     UINT code;
     int w, h;
@@ -52,13 +50,7 @@ TEST_F(RingBoxWipe, WorkedExamples) {
         ASSERT_EQ(a.run(), 1);
         EXPECT_EQ(rec.percents(), expectedReports(unsigned(c.steps.size())));
         ASSERT_EQ(rec.snapshots().size(), c.steps.size() + 1);
-        Expected want(dest().width(), old);
-        for (size_t k = 0; k < c.steps.size(); ++k) {
-            for (const auto &p : c.steps[k])
-                want.copy(p[0], p[1], p[2], p[3], p[0], p[1]);
-            EXPECT_TRUE(samePicture(rec.snapshots()[k + 1], want.pixels, dest().width()))
-                << "step " << k + 1;
-        }
+        expectStepPieces(rec, dest(), old, c.steps);
     }
 }
 

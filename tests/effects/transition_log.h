@@ -15,6 +15,7 @@
 #include <softgdi/testing.h>
 #endif
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -87,6 +88,24 @@ inline ::testing::AssertionResult samePicture(const std::vector<Pixel> &got,
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// Pieces a step paints, as (x, y, w, h) offsets, each showing the source at
+// the same offsets.
+using Pieces = std::vector<std::array<int, 4>>;
+
+// Checks that the snapshot after step k + 1 shows the old picture with the
+// pieces of steps 0 to k laid on it, for the steps listed.
+inline void expectStepPieces(const StepRecorder &rec, const Surface &dest,
+                             const std::vector<Pixel> &old, const std::vector<Pieces> &steps) {
+    ASSERT_GE(rec.snapshots().size(), steps.size() + 1);
+    Expected want(dest.width(), old);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        for (const auto &p : steps[k])
+            want.copy(p[0], p[1], p[2], p[3], p[0], p[1]);
+        EXPECT_TRUE(samePicture(rec.snapshots()[k + 1], want.pixels, dest.width()))
+            << "step " << k + 1;
+    }
 }
 
 #ifndef _WIN32
