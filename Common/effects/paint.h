@@ -5,8 +5,8 @@
 #pragma once
 
 #include "../engine/context.h"
-#include "../frame/arith.h"
-#include "../frame/progress.h"
+#include "../base/arith.h"
+#include "../base/progress.h"
 
 namespace efx {
 

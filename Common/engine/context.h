@@ -1,7 +1,7 @@
 // The records every effect routine receives.
 #pragma once
 
-#include "../frame/services.h"
+#include "../base/services.h"
 
 #include <cstdint>
 

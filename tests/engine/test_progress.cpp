@@ -1,6 +1,6 @@
 // The stepper's report sequences and stop values, and the busy wait.
 #include <engine/compositing.h>
-#include <frame/progress.h>
+#include <base/progress.h>
 #include <support/recorder.h>
 
 #ifndef _WIN32

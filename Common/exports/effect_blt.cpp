@@ -1,6 +1,6 @@
 // K_EfxEffectBlt: the one door to every transition.
-#include "compositing.h"
-#include "dispatch.h"
+#include "../engine/compositing.h"
+#include "../engine/dispatch.h"
 
 namespace efx {
 namespace {
