@@ -1,4 +1,4 @@
-// Every built effect family at full HD, grain 8, delay 0, no callback, in
+// Every built row of the code map at full HD, grain 8, delay 0, no callback, in
 // frame-copies: its time divided by one frame memcpy.
 #include "alloc_meter.h"
 #include "ratios.h"
@@ -6,6 +6,7 @@
 
 #include <efx/efx.h>
 #include <efx/kernel.h>
+#include <support/code_map.h>
 
 #include <benchmark/benchmark.h>
 
@@ -14,39 +15,35 @@ using namespace efxbench;
 namespace {
 
 struct Family {
-    const char *name;
+    std::string name;
     UINT code;
 };
-// One representative per family, and one per generated range.
-const Family kFamilies[] = {
-    {"plain copy", 1000},
-    {"wipe", 2000},
-    {"diagonal wipe", 2004},
-    {"quadrant wipe", 2100},
-    {"interlaced cells", 2008},
-    {"alternate strips", 2012},
-    {"comb", 2020},
-    {"converging strips", 2022},
-    {"paired diagonals", 2030},
-    {"cross", 2040},
-    {"mirrored strips", 2027},
-    {"box wipe closing", 3000},
-    {"box wipe opening", 3001},
-    {"ring box wipe", 3002},
-    {"quadrant diagonal wipe", 2400},
-    {"push", 5000},
-    {"split push", 5004},
-    {"quadrant push", 5035},
-    {"slide", 6000},
-    {"corner slide", 6004},
-    {"interleaved slide", 6008},
-    {"quadrant slide", 6041},
-    {"quadrant corner slide", 6297},
-    {"unroll", 7000},
-    {"quadrant unroll", 7035},
-    {"stretch", 8000},
-    {"quadrant stretch", 8031},
-};
+
+// Every built row of the code map by one code (for generated rows the code
+// whose quadrants take four different motions), and a few more variants
+// whose work differs from their row's first code.
+std::vector<Family> families() {
+    std::vector<Family> out;
+    for (const efxtest::MapRow &row : efxtest::builtRows()) {
+        const bool generated = row.has(EFX_MAP_GENERATED);
+        out.push_back({row.family, UINT(row.first + (generated ? 27 : 0))});
+    }
+    const Family extras[] = {
+        {"diagonal wipe", 2004},
+        {"alternate strips", 2012},
+        {"comb", 2020},
+        {"mirrored strips", 2027},
+        {"cross", 2040},
+        {"box wipe opening", 3001},
+        {"split push", 5004},
+        {"corner slide", 6004},
+        {"interleaved slide", 6008},
+        {"split unroll", 7004},
+    };
+    for (const Family &f : extras)
+        out.push_back(f);
+    return out;
+}
 
 void Effect_Frame(benchmark::State &state) {
     const UINT code = UINT(state.range(0));
@@ -65,7 +62,7 @@ void Effect_Frame(benchmark::State &state) {
 
 struct Registrar {
     Registrar() {
-        for (const Family &f : kFamilies) {
+        for (const Family &f : families()) {
             benchmark::RegisterBenchmark("Effect_Frame", Effect_Frame)
                 ->Arg(f.code)
                 ->Unit(benchmark::kMillisecond);

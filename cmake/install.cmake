@@ -15,7 +15,7 @@ install(TARGETS ${EFX_INSTALL_TARGETS} EXPORT efxTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/efx/efx.h include/efx/kernel.h include/efx/display.h
+install(FILES include/efx/efx.h include/efx/effect_map.inc include/efx/kernel.h include/efx/display.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/efx)
 install(FILES platform/win32.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform)
 if(TARGET softgdi)

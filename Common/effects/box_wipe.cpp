@@ -79,8 +79,8 @@ int32_t boxOpening(EffectContext &c) {
 
 } // namespace
 
-int32_t effectBoxWipe(EffectContext &c) {
-    return c.EffectCode == 3000 ? boxClosing(c) : boxOpening(c);
+int32_t effectBoxWipe(const EffectCall &call) {
+    return call.variant == 0 ? boxClosing(call.context) : boxOpening(call.context);
 }
 
 } // namespace efx

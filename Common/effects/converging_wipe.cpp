@@ -165,36 +165,27 @@ template <class Step> bool mirroredOutAndBack(const Strips &x, int64_t g, Step &
     return true;
 }
 
-template <class Step> void walk(int32_t code, const Strips &x, int64_t g, Step &step) {
-    switch (code) {
-    case 2022:
-    case 2024:
-        sidesToCentre(x, g, step);
-        break;
-    case 2023:
-    case 2025:
-        centreToSides(x, g, step);
-        break;
-    case 2026:
-    case 2028:
-        mirroredInAndBack(x, g, step);
-        break;
-    default: // 2027, 2029
-        mirroredOutAndBack(x, g, step);
-        break;
-    }
+// Variants 0-3 single sweeps, 4-7 there and back; odd variants start at the
+// centre, variants 2, 3, 6 and 7 run over rows.
+template <class Step> void walk(int32_t variant, const Strips &x, int64_t g, Step &step) {
+    const bool back = variant >= 4, outward = variant % 2 == 1;
+    if (!back)
+        outward ? centreToSides(x, g, step) : sidesToCentre(x, g, step);
+    else
+        outward ? mirroredOutAndBack(x, g, step) : mirroredInAndBack(x, g, step);
 }
 
 } // namespace
 
-int32_t effectConvergingWipe(EffectContext &c) {
-    const int32_t code = c.EffectCode;
-    const bool rows = code == 2024 || code == 2025 || code == 2028 || code == 2029;
+int32_t effectConvergingWipe(const EffectCall &call) {
+    EffectContext &c = call.context;
+    const int32_t variant = call.variant;
+    const bool rows = variant % 4 >= 2;
     const int64_t extent = rows ? c.Height : c.Width, g = c.Grain;
     if (extent <= 0)
         return EFX_OK; // a step total of 0: nothing to paint, no report
     return runCountedSteps(c, [&](bool painting, auto &step) {
-        walk(code, Strips{painting ? &c : nullptr, rows, extent}, g, step);
+        walk(variant, Strips{painting ? &c : nullptr, rows, extent}, g, step);
     });
 }
 

@@ -1,32 +1,30 @@
-// Every effect routine, in the shapes of the dispatch table.
+// Every effect routine, each the entry of one or more rows of the code map
+// (include/efx/effect_map.inc), all of the one signature.
 #pragma once
 
 #include "../engine/context.h"
 
 namespace efx {
 
-int32_t effectPlainCopy(EffectContext &c); // 1000 and every code without a routine
-int32_t effectNone(EffectContext &c);      // 1001
+int32_t effectPlainCopy(const EffectCall &call); // 1000 and every code outside the map
+int32_t effectPending(const EffectCall &call);   // rows whose family is not built: the plain copy
+int32_t effectRejected(const EffectCall &call);  // codes of a range that name no effect: -13
+int32_t effectNone(const EffectCall &call);      // 1001
 
-int32_t effectWipe(EffectContext &c); // 2000-2007
-int32_t effectQuadrantWipe(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
-                           int32_t d3);         // 2043-2554
-int32_t effectInterlacedWipe(EffectContext &c); // 2008-2021
-int32_t effectConvergingWipe(EffectContext &c); // 2022-2029
-int32_t effectPairedWipe(EffectContext &c);     // 2030-2042
-int32_t effectBoxWipe(EffectContext &c);        // 3000-3001
-int32_t effectRingBoxWipe(EffectContext &c);    // 3002-3005
-int32_t effectPush(EffectContext &c);           // 5000-5007
-int32_t effectQuadrantPush(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
-                           int32_t d3); // 5008-5263
-int32_t effectSlide(EffectContext &c);  // 6000-6013
-int32_t effectQuadrantSlide(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
-                            int32_t d3); // 6014-6525
-int32_t effectUnroll(EffectContext &c);  // 7000-7007
-int32_t effectQuadrantUnroll(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
-                             int32_t d3); // 7008-7263
-int32_t effectStretch(EffectContext &c);  // 8000-8003
-int32_t effectQuadrantStretch(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
-                              int32_t d3); // 8004-8259
+int32_t effectWipe(const EffectCall &call);            // wipes
+int32_t effectQuadrantWipe(const EffectCall &call);    // quadrant wipes, straight and diagonal
+int32_t effectInterlacedWipe(const EffectCall &call);  // interlaced, alternate-strip, comb
+int32_t effectConvergingWipe(const EffectCall &call);  // converging and diverging strips
+int32_t effectPairedWipe(const EffectCall &call);      // paired diagonal, split, cross
+int32_t effectBoxWipe(const EffectCall &call);         // box wipes
+int32_t effectRingBoxWipe(const EffectCall &call);     // alternate-ring box wipes
+int32_t effectPush(const EffectCall &call);            // pushes
+int32_t effectQuadrantPush(const EffectCall &call);    // quadrant pushes
+int32_t effectSlide(const EffectCall &call);           // slides
+int32_t effectQuadrantSlide(const EffectCall &call);   // quadrant slides, edge and corner
+int32_t effectUnroll(const EffectCall &call);          // unrolls
+int32_t effectQuadrantUnroll(const EffectCall &call);  // quadrant unrolls
+int32_t effectStretch(const EffectCall &call);         // stretches
+int32_t effectQuadrantStretch(const EffectCall &call); // quadrant stretches
 
 } // namespace efx

@@ -142,15 +142,16 @@ int32_t combs(EffectContext &c, bool rows) {
 
 } // namespace
 
-int32_t effectInterlacedWipe(EffectContext &c) {
-    const int32_t code = c.EffectCode;
-    if (code <= 2011) // 2008 left, 2009 top, 2010 left and back, 2011 top and back
-        return interlacedCells(c, code == 2009 || code == 2011, code >= 2010);
-    if (code <= 2019) { // left, right, top, bottom; then the same four coming back
-        const int32_t k = (code - 2012) % 4;
-        return alternateStrips(c, k >= 2, k % 2 == 1, code >= 2016);
+int32_t effectInterlacedWipe(const EffectCall &call) {
+    EffectContext &c = call.context;
+    const int32_t v = call.variant;
+    if (v <= 3) // cells from the left, the top, the left and back, the top and back
+        return interlacedCells(c, v == 1 || v == 3, v >= 2);
+    if (v <= 11) { // strips: left, right, top, bottom; then the same four coming back
+        const int32_t k = (v - 4) % 4;
+        return alternateStrips(c, k >= 2, k % 2 == 1, v >= 8);
     }
-    return combs(c, code == 2021);
+    return combs(c, v == 13);
 }
 
 } // namespace efx

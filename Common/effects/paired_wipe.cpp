@@ -66,7 +66,8 @@ void front(const Painter &paint, int64_t d, int64_t area, int64_t e, int64_t g, 
     }
 }
 
-template <class Step> void diagonalPair(int32_t code, const Painter &paint, int64_t g, Step &step) {
+template <class Step>
+void diagonalPair(int32_t variant, const Painter &paint, int64_t g, Step &step) {
     static const Place kPlaces[8][2] = {
         {AsIs, BothMirrored},
         {RowsMirrored, ColumnsMirrored},
@@ -77,23 +78,23 @@ template <class Step> void diagonalPair(int32_t code, const Painter &paint, int6
         {ColumnsMirrored, BothMirrored},
         {AsIs, RowsMirrored},
     };
-    const Place *places = kPlaces[code - 2030];
+    const Place *places = kPlaces[variant];
     const int64_t w = paint.w, h = paint.h;
-    if (code <= 2031) { // corner pairs meeting at the centre
+    if (variant <= 1) { // corner pairs meeting at the centre
         const int64_t meet = (w + 1 + h) / 2;
         for (int64_t d = 0; d < meet; d += g) {
             front(paint, d, w, h, g, false, places[0], places[1]);
             if (!step())
                 return;
         }
-    } else if (code <= 2033) { // from the meeting line out to the corners
+    } else if (variant <= 3) { // from the meeting line out to the corners
         const int64_t meet = (w + 1 + h) / 2;
         for (int64_t d = meet - g; d > -g; d -= g) {
             front(paint, d, w, h, g, true, places[0], places[1]);
             if (!step())
                 return;
         }
-    } else if (code <= 2035) { // the left half, mirrored into the right one
+    } else if (variant <= 5) { // the left half, mirrored into the right one
         const int64_t area = (w + 1) / 2;
         for (int64_t d = 0; d < area + h; d += g) {
             front(paint, d, area, h, g, false, places[0], places[1]);
@@ -223,14 +224,14 @@ template <class Step> void bandClosing(const Painter &paint, int64_t g, Step &st
     }
 }
 
-template <class Step> void walk(int32_t code, const Painter &paint, int64_t g, Step &step) {
-    if (code <= 2037)
-        diagonalPair(code, paint, g, step);
-    else if (code <= 2039)
-        split(code == 2039, paint, g, step);
-    else if (code == 2040)
+template <class Step> void walk(int32_t variant, const Painter &paint, int64_t g, Step &step) {
+    if (variant <= 7)
+        diagonalPair(variant, paint, g, step);
+    else if (variant <= 9)
+        split(variant == 9, paint, g, step);
+    else if (variant == 10)
         cross(paint, g, step);
-    else if (code == 2041)
+    else if (variant == 11)
         bandOpening(paint, g, step);
     else
         bandClosing(paint, g, step);
@@ -238,10 +239,11 @@ template <class Step> void walk(int32_t code, const Painter &paint, int64_t g, S
 
 } // namespace
 
-int32_t effectPairedWipe(EffectContext &c) {
+int32_t effectPairedWipe(const EffectCall &call) {
+    EffectContext &c = call.context;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     return runCountedSteps(c, [&](bool painting, auto &step) {
-        walk(c.EffectCode, Painter{painting ? &c : nullptr, w, h}, g, step);
+        walk(call.variant, Painter{painting ? &c : nullptr, w, h}, g, step);
     });
 }
 

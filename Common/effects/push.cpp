@@ -55,27 +55,28 @@ int64_t stripSize(const PushRegion &r, int64_t g) {
 
 // 5000-5003 push the whole rectangle; 5004-5007 push two halves in opposite
 // directions with one shared count, the second half taking the odd line.
-int32_t effectPush(EffectContext &c) {
+int32_t effectPush(const EffectCall &call) {
+    EffectContext &c = call.context;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     PushRegion regions[2];
     int count = 1;
-    switch (c.EffectCode) {
-    case 5000:
-    case 5001:
-    case 5002:
-    case 5003:
-        regions[0] = PushRegion{0, 0, w, h, Motion(c.EffectCode - 5000)};
+    switch (call.variant) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        regions[0] = PushRegion{0, 0, w, h, Motion(call.variant)};
         break;
-    case 5004:
-    case 5005: {
-        const bool topLeft = c.EffectCode == 5004;
+    case 4:
+    case 5: {
+        const bool topLeft = call.variant == 4;
         regions[0] = PushRegion{0, 0, w, h / 2, topLeft ? Motion::Left : Motion::Right};
         regions[1] = PushRegion{0, h / 2, w, h - h / 2, topLeft ? Motion::Right : Motion::Left};
         count = 2;
         break;
     }
-    default: { // 5006, 5007
-        const bool leftUp = c.EffectCode == 5006;
+    default: { // 6, 7
+        const bool leftUp = call.variant == 6;
         regions[0] = PushRegion{0, 0, w / 2, h, leftUp ? Motion::Up : Motion::Down};
         regions[1] = PushRegion{w / 2, 0, w - w / 2, h, leftUp ? Motion::Down : Motion::Up};
         count = 2;
@@ -97,9 +98,10 @@ int32_t effectPush(EffectContext &c) {
     return r;
 }
 
-int32_t effectQuadrantPush(EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
+int32_t effectQuadrantPush(const EffectCall &call) {
+    EffectContext &c = call.context;
     QuadrantRecord record;
-    fillQuadrantRecord(c, d0, d1, d2, d3, record);
+    fillQuadrantRecord(c, call.digits, record);
     const int64_t g = c.Grain;
     PushRegion q[4];
     uint64_t total = 0;

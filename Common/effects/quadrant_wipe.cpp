@@ -97,9 +97,10 @@ void wipeStep(const EffectContext &c, QuadrantWipe &q, int64_t g) {
 
 } // namespace
 
-int32_t effectQuadrantWipe(EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
+int32_t effectQuadrantWipe(const EffectCall &call) {
+    EffectContext &c = call.context;
     QuadrantRecord record;
-    fillQuadrantRecord(c, d0, d1, d2, d3, record);
+    fillQuadrantRecord(c, call.digits, record);
     const int64_t g = c.Grain;
     QuadrantWipe q[4];
     uint64_t total = 0;

@@ -111,7 +111,7 @@ bool openingPass(const EffectContext *c, Box x, int64_t g, Step &step, Box *last
 
 // The whole walk of one code. `c` null: count only.
 template <class Step>
-void walk(int32_t code, const EffectContext *c, int64_t w, int64_t h, int64_t g, Step &step) {
+void walk(int32_t variant, const EffectContext *c, int64_t w, int64_t h, int64_t g, Step &step) {
     const int64_t m = least(w, h) / 2;
     const Box whole{0, 0, w, h};
     Box second = whole; // the first skipped ring of the closing codes
@@ -119,16 +119,16 @@ void walk(int32_t code, const EffectContext *c, int64_t w, int64_t h, int64_t g,
     const Box centre{m, m, w - m, h - m};
     Box centreOut = centre;
     grow(centreOut, g);
-    switch (code) {
-    case 3002:
+    switch (variant) {
+    case 0: // closing
         if (closingPass(c, whole, g, step))
             closingPass(c, second, g, step);
         break;
-    case 3003:
+    case 1: // opening
         if (openingPass(c, centre, g, step))
             openingPass(c, centreOut, g, step);
         break;
-    case 3004: {
+    case 2: { // closing, then opening back out
         Box last = whole;
         if (!closingPass(c, whole, g, step, &last))
             return;
@@ -141,7 +141,7 @@ void walk(int32_t code, const EffectContext *c, int64_t w, int64_t h, int64_t g,
         openingPass(c, last, g, step);
         break;
     }
-    default: { // 3005
+    default: { // opening, then closing back in
         Box last = centre;
         if (!openingPass(c, centre, g, step, &last))
             return;
@@ -154,14 +154,15 @@ void walk(int32_t code, const EffectContext *c, int64_t w, int64_t h, int64_t g,
 
 } // namespace
 
-int32_t effectRingBoxWipe(EffectContext &c) {
+int32_t effectRingBoxWipe(const EffectCall &call) {
+    EffectContext &c = call.context;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     // The closing codes have nothing to do on an empty rectangle; the opening
     // ones run their steps of empty strips.
-    if ((c.EffectCode == 3002 || c.EffectCode == 3004) && (w <= 0 || h <= 0))
+    if ((call.variant == 0 || call.variant == 2) && (w <= 0 || h <= 0))
         return EFX_OK;
     return runCountedSteps(c, [&](bool painting, auto &step) {
-        walk(c.EffectCode, painting ? &c : nullptr, w, h, g, step);
+        walk(call.variant, painting ? &c : nullptr, w, h, g, step);
     });
 }
 

@@ -121,8 +121,7 @@ void cornerSlideStep(const EffectContext &c, CornerSlide &s, int64_t g) {
 // 6008 (rows) and 6009 (columns): bands g thick across the motion, the even
 // ones sliding in from the left (top), the odd ones from the right (bottom),
 // all sharing the visible length.
-int32_t interleavedSlide(EffectContext &c) {
-    const bool rows = c.EffectCode == 6008;
+int32_t interleavedSlide(EffectContext &c, bool rows) {
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     const int64_t extent = rows ? w : h; // along the motion
     const int64_t across = rows ? h : w; // cut into bands
@@ -180,18 +179,19 @@ struct QuadrantSlide {
 // 6000-6003 slide the whole rectangle in from an edge, 6004-6007 from a
 // corner, 6008-6009 interleave bands, 6010-6013 slide two halves from
 // opposite sides with one shared distance.
-int32_t effectSlide(EffectContext &c) {
-    const int32_t code = c.EffectCode;
+int32_t effectSlide(const EffectCall &call) {
+    EffectContext &c = call.context;
+    const int32_t v = call.variant;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
-    if (code == 6008 || code == 6009)
-        return interleavedSlide(c);
+    if (v == 8 || v == 9)
+        return interleavedSlide(c, v == 8);
 
     ProgressStepper progress;
-    if (code >= 6004 && code <= 6007) {
+    if (v >= 4 && v <= 7) {
         // Nothing to slide, and no callback is queried.
         if (w == 0 || h == 0)
             return EFX_OK;
-        CornerSlide s = makeCornerSlide(0, 0, w, h, Corner(code - 6004), g);
+        CornerSlide s = makeCornerSlide(0, 0, w, h, Corner(v - 4), g);
         int32_t r = progressStart(progress, stepsFor(w > h ? w : h, g));
         while (r == EFX_OK && !s.finished()) {
             cornerSlideStep(c, s, g);
@@ -202,25 +202,25 @@ int32_t effectSlide(EffectContext &c) {
 
     EdgeSlide halves[2];
     int count = 2;
-    switch (code) {
-    case 6010:
+    switch (v) {
+    case 10:
         halves[0] = makeEdgeSlide(0, 0, w, h / 2, Edge::FromRight);
         halves[1] = makeEdgeSlide(0, h / 2, w, h - h / 2, Edge::FromLeft);
         break;
-    case 6011:
+    case 11:
         halves[0] = makeEdgeSlide(0, 0, w, h / 2, Edge::FromLeft);
         halves[1] = makeEdgeSlide(0, h / 2, w, h - h / 2, Edge::FromRight);
         break;
-    case 6012:
+    case 12:
         halves[0] = makeEdgeSlide(0, 0, w / 2, h, Edge::FromBottom);
         halves[1] = makeEdgeSlide(w / 2, 0, w - w / 2, h, Edge::FromTop);
         break;
-    case 6013:
+    case 13:
         halves[0] = makeEdgeSlide(0, 0, w / 2, h, Edge::FromTop);
         halves[1] = makeEdgeSlide(w / 2, 0, w - w / 2, h, Edge::FromBottom);
         break;
-    default: // 6000-6003
-        halves[0] = makeEdgeSlide(0, 0, w, h, Edge(code - 6000));
+    default: // 0-3: the whole rectangle from an edge
+        halves[0] = makeEdgeSlide(0, 0, w, h, Edge(v));
         count = 1;
         break;
     }
@@ -240,9 +240,10 @@ int32_t effectSlide(EffectContext &c) {
 
 // 6014-6525: each quadrant slides by its digit (0-3 edges, 4-7 corners), the
 // four advancing in turn.
-int32_t effectQuadrantSlide(EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
+int32_t effectQuadrantSlide(const EffectCall &call) {
+    EffectContext &c = call.context;
     QuadrantRecord record;
-    fillQuadrantRecord(c, d0, d1, d2, d3, record);
+    fillQuadrantRecord(c, call.digits, record);
     const int64_t g = c.Grain;
     QuadrantSlide q[4];
     uint64_t total = 0;

@@ -53,8 +53,9 @@ constexpr Growth kDigitGrowth[4] = {Growth::FromRight, Growth::FromLeft, Growth:
 
 // 8000-8003: the whole rectangle grows from one edge. One step: stretch,
 // report, delay.
-int32_t effectStretch(EffectContext &c) {
-    StretchRegion region{0, 0, c.Width, c.Height, Growth(c.EffectCode - 8000)};
+int32_t effectStretch(const EffectCall &call) {
+    EffectContext &c = call.context;
+    StretchRegion region{0, 0, c.Width, c.Height, Growth(call.variant)};
     const int64_t g = c.Grain;
     const uint32_t total = stepsFor(region.extent(), g);
     if (total == 0)
@@ -71,9 +72,10 @@ int32_t effectStretch(EffectContext &c) {
 // 8004-8259: each quadrant grows from the edge of its digit, the four in
 // turn. A quadrant step waits before it reports (stretch, delay, report), so
 // a stop comes after that step's delay.
-int32_t effectQuadrantStretch(EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
+int32_t effectQuadrantStretch(const EffectCall &call) {
+    EffectContext &c = call.context;
     QuadrantRecord record;
-    fillQuadrantRecord(c, d0, d1, d2, d3, record);
+    fillQuadrantRecord(c, call.digits, record);
     const int64_t g = c.Grain;
     StretchRegion q[4];
     uint64_t total = 0;

@@ -126,30 +126,30 @@ constexpr Direction kDigitDirection[4] = {Direction::RightToLeft, Direction::Lef
 // opposite directions, sharing the flat count, fold and block sizes (both run
 // along the same extent). One step: the fold (line by line, first half then
 // second for each line), the delay, the flat blocks, then the report.
-int32_t effectUnroll(EffectContext &c) {
-    const int32_t code = c.EffectCode;
+int32_t effectUnroll(const EffectCall &call) {
+    EffectContext &c = call.context;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     UnrollRegion halves[2];
     int count = 2;
-    switch (code) {
-    case 7004:
+    switch (call.variant) {
+    case 4:
         halves[0] = UnrollRegion{0, 0, w, h / 2, Direction::RightToLeft};
         halves[1] = UnrollRegion{0, h / 2, w, h - h / 2, Direction::LeftToRight};
         break;
-    case 7005:
+    case 5:
         halves[0] = UnrollRegion{0, 0, w, h / 2, Direction::LeftToRight};
         halves[1] = UnrollRegion{0, h / 2, w, h - h / 2, Direction::RightToLeft};
         break;
-    case 7006:
+    case 6:
         halves[0] = UnrollRegion{0, 0, w / 2, h, Direction::BottomToTop};
         halves[1] = UnrollRegion{w / 2, 0, w - w / 2, h, Direction::TopToBottom};
         break;
-    case 7007:
+    case 7:
         halves[0] = UnrollRegion{0, 0, w / 2, h, Direction::TopToBottom};
         halves[1] = UnrollRegion{w / 2, 0, w - w / 2, h, Direction::BottomToTop};
         break;
-    default: // 7000-7003
-        halves[0] = UnrollRegion{0, 0, w, h, Direction(code - 7000)};
+    default: // 0-3: the whole rectangle
+        halves[0] = UnrollRegion{0, 0, w, h, Direction(call.variant)};
         count = 1;
         break;
     }
@@ -187,9 +187,10 @@ int32_t effectUnroll(EffectContext &c) {
 // 7008-7263: each quadrant unrolls by its digit, the four in turn. A
 // quadrant step reports before its flat block (fold, delay, report, block),
 // so a stop leaves that step's fold showing.
-int32_t effectQuadrantUnroll(EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
+int32_t effectQuadrantUnroll(const EffectCall &call) {
+    EffectContext &c = call.context;
     QuadrantRecord record;
-    fillQuadrantRecord(c, d0, d1, d2, d3, record);
+    fillQuadrantRecord(c, call.digits, record);
     const int64_t g = c.Grain;
     UnrollRegion q[4];
     uint64_t total = 0;

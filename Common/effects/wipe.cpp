@@ -11,10 +11,9 @@ namespace {
 // the band piece lies at [p, p + min(E - p, b)), read from the band's start;
 // for the backward ones (2001, 2003) e is the unpainted extent and the piece
 // lies at [e - m, e) with m = min(e, b), read from the band's last m lines.
-int32_t straightWipe(EffectContext &c) {
-    const int32_t code = c.EffectCode;
-    const bool horizontal = code == 2000 || code == 2001;
-    const bool forward = code == 2000 || code == 2002;
+int32_t straightWipe(EffectContext &c, int32_t variant) {
+    const bool horizontal = variant == 0 || variant == 1;
+    const bool forward = variant == 0 || variant == 2;
     const int32_t extent = horizontal ? c.Width : c.Height;
     const int32_t g = c.Grain;
     const int32_t b = c.BandWidth;
@@ -83,13 +82,13 @@ int32_t straightWipe(EffectContext &c) {
 // staircase of g x g cells starting at the top edge (or, once d passes the
 // grid width Wg, at the grid's last column) and running down and left.
 // The mirrored codes flip the cell's columns and/or rows.
-int32_t diagonalWipe(EffectContext &c) {
+int32_t diagonalWipe(EffectContext &c, int32_t variant) {
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     if (w <= 0 || h <= 0)
         return EFX_OK; // a front that never meets a cell: nothing to do
     const uint32_t total = stepsFor(w + h, g);
-    const bool flipColumns = c.EffectCode == 2006 || c.EffectCode == 2007;
-    const bool flipRows = c.EffectCode == 2005 || c.EffectCode == 2007;
+    const bool flipColumns = variant == 6 || variant == 7;
+    const bool flipRows = variant == 5 || variant == 7;
     const int64_t gridWidth = ceilDiv64(w, g) * g;
 
     ProgressStepper progress;
@@ -115,8 +114,9 @@ int32_t diagonalWipe(EffectContext &c) {
 
 } // namespace
 
-int32_t effectWipe(EffectContext &c) {
-    return c.EffectCode <= 2003 ? straightWipe(c) : diagonalWipe(c);
+int32_t effectWipe(const EffectCall &call) {
+    return call.variant <= 3 ? straightWipe(call.context, call.variant)
+                             : diagonalWipe(call.context, call.variant);
 }
 
 } // namespace efx

@@ -58,13 +58,20 @@ struct QuadrantRecord {
     int32_t Digit[4];
 };
 
-void fillQuadrantRecord(const EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3,
-                        QuadrantRecord &q);
+void fillQuadrantRecord(const EffectContext &c, const int32_t digits[4], QuadrantRecord &q);
 
-// Routine shapes of the dispatch table.
-using EffectRoutine = int32_t (*)(EffectContext &c);
-using GeneratedRoutine = int32_t (*)(EffectContext &c, int32_t d0, int32_t d1, int32_t d2,
-                                     int32_t d3);
-using WaveRoutine = int32_t (*)(WaveRecord &w, EffectContext &c);
+// What a routine receives: the records, and where its code lies in its row
+// of the code map. Routines tell their codes apart by `variant`, never by
+// the absolute code.
+struct EffectCall {
+    EffectContext &context;
+    WaveRecord &wave;  // the wave record (wave transitions)
+    int32_t variant;   // the code's offset in its row: code - first
+    int32_t param;     // the row's parameter
+    int32_t digits[4]; // generated rows: the quadrant digits, param added
+};
+
+// The one routine signature of the code map.
+using EffectRoutine = int32_t (*)(const EffectCall &call);
 
 } // namespace efx

@@ -2,8 +2,7 @@
 
 namespace efx {
 
-void fillQuadrantRecord(const EffectContext &c, int32_t d0, int32_t d1, int32_t d2, int32_t d3,
-                        QuadrantRecord &q) {
+void fillQuadrantRecord(const EffectContext &c, const int32_t digits[4], QuadrantRecord &q) {
     const int32_t w = c.Width, h = c.Height;
     const int32_t halfW = w / 2, halfH = h / 2;
     const int32_t restW = w - halfW, restH = h - halfH;
@@ -11,13 +10,12 @@ void fillQuadrantRecord(const EffectContext &c, int32_t d0, int32_t d1, int32_t 
     const int32_t top[4] = {0, 0, halfH, halfH};
     const int32_t width[4] = {halfW, restW, halfW, restW};
     const int32_t height[4] = {halfH, halfH, restH, restH};
-    const int32_t digit[4] = {d0, d1, d2, d3};
     for (int i = 0; i < 4; ++i) {
         q.Left[i] = left[i];
         q.Top[i] = top[i];
         q.Width[i] = width[i];
         q.Height[i] = height[i];
-        q.Digit[i] = digit[i];
+        q.Digit[i] = digits[i];
     }
 }
 

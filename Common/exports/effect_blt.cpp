@@ -51,7 +51,7 @@ EFX_API int WINAPI K_EfxEffectBlt(HDC hdcDest, int nDestX, int nDestY, int nWidt
         effectCode = EFX_EFFECT_COPY;
     uint32_t p = passIndex - 1u; // unsigned: pass index 0 becomes 4294967295
     uint32_t m = passCount - 1u;
-    if (p != 0 && inRange(effectCode, EFX_EFFECT_PUSH_FIRST, EFX_EFFECT_PUSH_LAST))
+    if (p != 0 && inRange(effectCode, EFX_EFFECT_PUSH_FIRST, EFX_EFFECT_QUAD_PUSH_LAST))
         p = m = 0; // later push passes are painted as one plain pass
     if (p > m)
         return EFX_ERR_BAD_ARGUMENT;

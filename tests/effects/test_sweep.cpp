@@ -1,7 +1,9 @@
-// Invariants that hold for every code of the built families, over a table of
-// sizes and grains: a run to the end leaves exactly the plain copy, the
-// reports rise to exactly 100, a stop ends painting at once, nothing leaks.
+// Invariants that hold for every code of the built rows of the code map, over
+// a table of sizes and grains: a run to the end leaves exactly the plain copy,
+// the reports rise to exactly 100, a stop ends painting at once, nothing
+// leaks. Rows of up to 256 codes are swept whole, larger ones sampled.
 #include <support/blt.h>
+#include <support/code_map.h>
 #include <support/leak_check.h>
 
 #include <efx/kernel.h>
@@ -10,13 +12,7 @@ using namespace efxtest;
 
 namespace {
 
-struct CodeRange {
-    UINT first, last;
-};
-const CodeRange kBuiltRanges[] = {
-    {2000, 2042}, {2043, 2554}, {3000, 3005}, {5000, 5263},
-    {6000, 6525}, {7000, 7263}, {8000, 8259},
-};
+constexpr int32_t kCodesPerRow = 256;
 
 struct Size {
     int w, h;
@@ -54,11 +50,14 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
         Surface dest(size.w + kMargin * 2, size.h + kMargin * 2);
         Surface src(size.w + kMargin * 2, size.h + kMargin * 2);
         src.fillCoded(2);
-        for (const CodeRange &range : kBuiltRanges) {
-            for (UINT code = range.first; code <= range.last; ++code) {
+        for (const MapRow &row : builtRows()) {
+            for (int32_t signedCode : sampleCodes(row, kCodesPerRow)) {
+                const UINT code = UINT(signedCode);
                 for (UINT grain : kGrains) {
                     for (UINT band : {0u, 3u}) {
-                        if (band && code > 2003)
+                        // Only the straight wipes draw the edge band.
+                        if (band &&
+                            (code < EFX_EFFECT_WIPE_FIRST || code > EFX_EFFECT_WIPE_FIRST + 3))
                             continue;
                         SCOPED_TRACE(testing::Message()
                                      << "code " << code << " size " << size.w << "x" << size.h
@@ -68,14 +67,21 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                         a.src = src.dc();
                         a.x = kDestX, a.y = kDestY, a.sx = kSrcX, a.sy = kSrcY;
                         a.width = size.w, a.height = size.h;
+                        a.amplitude = 4, a.cycles = 1; // for the wave codes
                         a.code = code, a.grain = grain, a.band = band,
                         a.bandColor = RGB(255, 0, 255);
 
                         // Without a callback.
                         dest.fillCoded(1);
                         SetStatusCallback(nullptr, 0);
+                        if (row.has(EFX_MAP_REJECTS)) {
+                            const auto before = dest.pixels();
+                            ASSERT_EQ(a.run(), EFX_ERR_BAD_ARGUMENT);
+                            ASSERT_EQ(dest.pixels(), before);
+                            continue;
+                        }
                         ASSERT_EQ(a.run(), 1);
-                        for (int y = 0; y < dest.height(); ++y)
+                        for (int y = 0; row.has(EFX_MAP_ENDS_AS_COPY) && y < dest.height(); ++y)
                             for (int x = 0; x < dest.width(); ++x) {
                                 const bool inside = x >= kDestX && x < kDestX + size.w &&
                                                     y >= kDestY && y < kDestY + size.h;
@@ -92,6 +98,9 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                         SetStatusCallback(record, reinterpret_cast<LPARAM>(&full));
                         ASSERT_EQ(a.run(), 1);
                         ASSERT_EQ(dest.pixels(), finalPicture);
+                        if (!row.has(EFX_MAP_REPORTS)) {
+                            ASSERT_TRUE(full.percents.empty()) << "a class without reports";
+                        }
                         if (!full.percents.empty()) {
                             ASSERT_EQ(full.percents.front(), 0);
                             ASSERT_EQ(full.percents.back(), 100);

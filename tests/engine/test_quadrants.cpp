@@ -32,7 +32,8 @@ TEST(Quadrants, RecordTakesTheOddPixelRightAndBottom) {
     c.Width = 7;
     c.Height = 5;
     QuadrantRecord q;
-    fillQuadrantRecord(c, 0, 1, 2, 3, q);
+    const int32_t digits[4] = {0, 1, 2, 3};
+    fillQuadrantRecord(c, digits, q);
     const int32_t expected[4][4] = {{0, 0, 3, 2}, {3, 0, 4, 2}, {0, 2, 3, 3}, {3, 2, 4, 3}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(q.Left[i], expected[i][0]);
@@ -42,7 +43,8 @@ TEST(Quadrants, RecordTakesTheOddPixelRightAndBottom) {
         EXPECT_EQ(q.Digit[i], i);
     }
     c.Width = 1;
-    fillQuadrantRecord(c, 0, 0, 0, 0, q);
+    const int32_t zeros[4] = {0, 0, 0, 0};
+    fillQuadrantRecord(c, zeros, q);
     EXPECT_EQ(q.Width[0], 0);
     EXPECT_EQ(q.Width[1], 1);
 }

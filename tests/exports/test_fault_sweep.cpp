@@ -2,8 +2,10 @@
 // representative code of every built family and each way the frame builds
 // objects (composite, transparent composite, pass brush, edge band). Each
 // time: the documented status, nothing leaked, the destination untouched.
-// Each new family or export adds rows to the tables.
+// The codes come from the code map: a sample of every row, so a new family
+// is swept by adding its row.
 #include <support/blt.h>
+#include <support/code_map.h>
 #include <support/leak_check.h>
 
 #include <efx/kernel.h>
@@ -29,11 +31,17 @@ const Variant kVariants[] = {
     {"everything", SRCPAINT, 2, TRUE, 2},
 };
 
-// One code per family and per generated range.
-const UINT kCodes[] = {1000, 1001, 2000, 2001, 2002, 2003, 2004,  2008,  2012, 2020,
-                       2022, 2027, 2030, 2032, 2038, 2040, 2042,  2100,  2400, 3000,
-                       3001, 3004, 5000, 5004, 5035, 6000, 6004,  6008,  6010, 6041,
-                       6297, 7000, 7004, 7035, 8000, 8031, 12000, 15000, 24000};
+// Up to this many codes of every row, spread over the row.
+constexpr int32_t kCodesPerRow = 6;
+
+std::vector<UINT> sweptCodes() {
+    std::vector<UINT> codes;
+    for (const MapRow &row : mapRows())
+        if (!row.has(EFX_MAP_REJECTS))
+            for (int32_t code : sampleCodes(row, kCodesPerRow))
+                codes.push_back(UINT(code));
+    return codes;
+}
 
 class FaultSweep : public EfxTest {};
 
@@ -41,7 +49,7 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
     Surface &dest = surface(12, 9);
     Surface &src = surface(12, 9);
     src.fillCoded(2);
-    for (UINT code : kCodes) {
+    for (UINT code : sweptCodes()) {
         for (const Variant &v : kVariants) {
             BltArgs a = BltArgs::whole(dest, src, code, 4);
             a.rop = v.rop;
@@ -49,6 +57,8 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
             a.useKey = v.useKey;
             a.key = codedPixel(2, 3, 3); // the colour of one source pixel
             a.band = v.band;
+            a.amplitude = 4; // valid for the wave codes, ignored by the others
+            a.cycles = 1;
             a.bandColor = RGB(200, 0, 0);
             dest.fillCoded(1);
             const UINT before = KernelCreationCount();

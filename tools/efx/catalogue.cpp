@@ -11,7 +11,7 @@ const std::vector<CodeRange> &codeMap() {
         std::vector<CodeRange> out;
         for (size_t i = 0; i < count; ++i)
             out.push_back(
-                CodeRange{table[i].first, table[i].last, table[i].family, table[i].built});
+                CodeRange{table[i].first, table[i].last, table[i].family, table[i].built()});
         return out;
     }();
     return ranges;

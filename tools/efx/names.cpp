@@ -1,24 +1,59 @@
 #include "names.h"
 
+#include <efx/efx.h>
+
 #include <iterator>
 
 namespace efxcli {
 namespace {
 
-// A family whose codes are named one by one, first code first.
-struct ListedFamily {
-    int32_t first;
-    const char *const *names;
-    size_t count;
+// How the codes of one row of the code map are named: one name per code,
+// the four quadrant motions of a generated row (its offset's base-4 digits,
+// top-left quadrant first), or a function of the offset.
+struct NameRule {
+    const char *const *names = nullptr;
+    size_t count = 0;
+    const char *title = nullptr;
+    const char *motions[4] = {};
+    std::string (*named)(int32_t offset) = nullptr;
 };
 
-template <size_t N> constexpr ListedFamily listed(int32_t first, const char *const (&names)[N]) {
-    return ListedFamily{first, names, N};
+template <size_t N> constexpr NameRule listed(const char *const (&names)[N]) {
+    NameRule r;
+    r.names = names;
+    r.count = N;
+    return r;
 }
 
-const char *const kCopyNames[] = {"plain copy", "no painting"};
+NameRule quadrants(const char *title, const char *m0, const char *m1, const char *m2,
+                   const char *m3) {
+    NameRule r;
+    r.title = title;
+    r.motions[0] = m0, r.motions[1] = m1, r.motions[2] = m2, r.motions[3] = m3;
+    return r;
+}
 
-const char *const kWipeNames[] = {
+NameRule byOffset(std::string (*named)(int32_t)) {
+    NameRule r;
+    r.named = named;
+    return r;
+}
+
+std::string quadrantName(const NameRule &rule, int32_t n) {
+    const int32_t digits[4] = {n / 64, (n / 16) % 4, (n / 4) % 4, n % 4};
+    std::string name = std::string(rule.title) + ": ";
+    for (int q = 0; q < 4; ++q) {
+        if (q)
+            name += ", ";
+        name += rule.motions[digits[q]];
+    }
+    return name;
+}
+
+const char *const kCopyList[] = {"plain copy"};
+const char *const kNoneList[] = {"no painting"};
+
+const char *const kWipeList[] = {
     "wipe from left to right",
     "wipe from right to left",
     "wipe from top to bottom",
@@ -29,7 +64,7 @@ const char *const kWipeNames[] = {
     "diagonal wipe from the bottom-right corner",
 };
 
-const char *const kInterlacedNames[] = {
+const char *const kInterlacedList[] = {
     "interlaced cell wipe from the left",
     "interlaced cell wipe from the top",
     "interlaced cell wipe from the left and back",
@@ -46,7 +81,7 @@ const char *const kInterlacedNames[] = {
     "comb wipe up and down",
 };
 
-const char *const kConvergingNames[] = {
+const char *const kConvergingList[] = {
     "alternate-strip wipe from the sides to the centre",
     "alternate-strip wipe from the centre to the sides",
     "alternate-strip wipe from the top and bottom to the centre",
@@ -57,7 +92,7 @@ const char *const kConvergingNames[] = {
     "mirrored alternate-strip wipe, centre to top and bottom and back",
 };
 
-const char *const kPairedNames[] = {
+const char *const kPairedList[] = {
     "diagonal wipe from the top-left and bottom-right corners",
     "diagonal wipe from the bottom-left and top-right corners",
     "diagonal wipe from the centre to the top-left and bottom-right corners",
@@ -73,7 +108,7 @@ const char *const kPairedNames[] = {
     "outer bands closing, then the middle band closing across",
 };
 
-const char *const kBoxNames[] = {
+const char *const kBoxList[] = {
     "box wipe closing to the centre",
     "box wipe opening from the centre",
     "alternate-ring box wipe closing to the centre",
@@ -82,7 +117,7 @@ const char *const kBoxNames[] = {
     "alternate-ring box wipe opening, then closing back in",
 };
 
-const char *const kSweepNames[] = {
+const char *const kSweepList[] = {
     "clockwise sweep from the left",
     "counter-clockwise sweep from the left",
     "clockwise sweep from the right",
@@ -115,7 +150,7 @@ const char *const kSweepNames[] = {
     "four-hand fan from the vertical to the horizontal",
 };
 
-const char *const kPushNames[] = {
+const char *const kPushList[] = {
     "push left",
     "push right",
     "push up",
@@ -126,7 +161,7 @@ const char *const kPushNames[] = {
     "split push, left down and right up",
 };
 
-const char *const kSlideNames[] = {
+const char *const kSlideList[] = {
     "slide in from the right",
     "slide in from the left",
     "slide in from the bottom",
@@ -143,7 +178,7 @@ const char *const kSlideNames[] = {
     "split slide, left from the top and right from the bottom",
 };
 
-const char *const kUnrollNames[] = {
+const char *const kUnrollList[] = {
     "unroll from left to right",
     "unroll from right to left",
     "unroll from top to bottom",
@@ -154,23 +189,23 @@ const char *const kUnrollNames[] = {
     "split unroll, left downward and right upward",
 };
 
-const char *const kStretchNames[] = {
+const char *const kStretchList[] = {
     "stretch in from the left",
     "stretch in from the right",
     "stretch in from the top",
     "stretch in from the bottom",
 };
 
-const char *const kSqueezeNames[] = {"squeeze to the centre", "zoom from the centre"};
+const char *const kSqueezeList[] = {"squeeze to the centre", "zoom from the centre"};
 
-const char *const kRepeatNames[] = {
+const char *const kRepeatList[] = {
     "repeated-strip reveal from the bottom",
     "repeated-strip reveal from the top",
     "repeated-strip reveal from the right",
     "repeated-strip reveal from the left",
 };
 
-const char *const kBlindsNames[] = {
+const char *const kBlindsList[] = {
     "horizontal line blinds",
     "vertical line blinds",
     "staircase blinds from the left",
@@ -180,7 +215,7 @@ const char *const kBlindsNames[] = {
     "crossed line blinds",
 };
 
-const char *const kRandomNames[] = {
+const char *const kRandomList[] = {
     "random streaks from the right",
     "random streaks from the left",
     "random streaks from the bottom",
@@ -193,14 +228,14 @@ const char *const kRandomNames[] = {
     "band dissolve from top to bottom",
 };
 
-const char *const kCheckerNames[] = {
+const char *const kCheckerList[] = {
     "checkerboard from the top",       "checkerboard from the bottom",
     "checkerboard from the left",      "checkerboard from the right",
     "checkerboard down and back up",   "checkerboard up and back down",
     "checkerboard rightward and back", "checkerboard leftward and back",
 };
 
-const char *const kSnakeNames[] = {
+const char *const kSnakeList[] = {
     "snake from the top",
     "snake from the bottom",
     "snake from the left",
@@ -211,19 +246,19 @@ const char *const kSnakeNames[] = {
     "spiral outward counter-clockwise",
 };
 
-const char *const kDriftNames[] = {"spiral drift", "mirrored spiral drift"};
+const char *const kDriftList[] = {"spiral drift", "mirrored spiral drift"};
 
-const char *const kWaveNames[] = {"row wave", "mirrored row wave", "column wave",
-                                  "mirrored column wave"};
+const char *const kWaveList[] = {"row wave", "mirrored row wave", "column wave",
+                                 "mirrored column wave"};
 
-const char *const kPeelNames[] = {
+const char *const kPeelList[] = {
     "page peel from the top-left corner",
     "page peel from the bottom-left corner",
     "page peel from the top-right corner",
     "page peel from the bottom-right corner",
 };
 
-const char *const kMirrorPeelNames[] = {
+const char *const kMirrorPeelList[] = {
     "mirrored page peel from the top-left corner",
     "mirrored page peel from the bottom-left corner",
     "mirrored page peel from the top-right corner",
@@ -231,76 +266,24 @@ const char *const kMirrorPeelNames[] = {
     "mirrored page peel without a corner (shows the old picture)",
 };
 
-const char *const kExchangeNames[] = {
+const char *const kExchangeList[] = {
     "two-phase exchange to the left",
     "two-phase exchange to the right",
     "two-phase exchange upwards",
     "two-phase exchange downwards",
 };
 
-const char *const kStreakNames[] = {"streaked band along the rising diagonal",
-                                    "streaked band along the falling diagonal"};
+const char *const kStreakList[] = {"streaked band along the rising diagonal",
+                                   "streaked band along the falling diagonal"};
 
-const char *const kCrossFadeNames[] = {"cross-fade", "double cross-fade", "tinted cross-fade"};
+const char *const kCrossFadeList[] = {"cross-fade", "double cross-fade", "tinted cross-fade"};
 
-const ListedFamily kListed[] = {
-    listed(1000, kCopyNames),       listed(2000, kWipeNames),    listed(2008, kInterlacedNames),
-    listed(2022, kConvergingNames), listed(2030, kPairedNames),  listed(3000, kBoxNames),
-    listed(4000, kSweepNames),      listed(5000, kPushNames),    listed(6000, kSlideNames),
-    listed(7000, kUnrollNames),     listed(8000, kStretchNames), listed(9000, kSqueezeNames),
-    listed(10000, kRepeatNames),    listed(11000, kBlindsNames), listed(12000, kRandomNames),
-    listed(13000, kCheckerNames),   listed(14000, kSnakeNames),  listed(17000, kDriftNames),
-    listed(18000, kWaveNames),      listed(19000, kPeelNames),   listed(20000, kMirrorPeelNames),
-    listed(21000, kExchangeNames),  listed(22000, kStreakNames), listed(24000, kCrossFadeNames),
-};
-
-// A generated family: 256 codes, each the base-4 digits of code - base
-// (top-left quadrant first), each digit naming that quadrant's motion.
-struct GeneratedFamily {
-    int32_t base;
-    const char *title; // what comes before the four motions
-    const char *motions[4];
-};
-
-const GeneratedFamily kGenerated[] = {
-    {2043, "quadrant wipe", {"right to left", "left to right", "bottom to top", "top to bottom"}},
-    // The second wipe range passes each digit plus 4: the diagonal wipes
-    // from the bottom-right, top-right, bottom-left and top-left corners.
-    {2299,
-     "quadrant diagonal wipe from the corners",
-     {"bottom-right", "top-right", "bottom-left", "top-left"}},
-    {5008, "quadrant push", {"left", "right", "up", "down"}},
-    {6014, "quadrant slide in from", {"right", "left", "bottom", "top"}},
-    {6270,
-     "quadrant corner slide in from",
-     {"bottom-right", "top-right", "bottom-left", "top-left"}},
-    {7008, "quadrant unroll", {"right to left", "left to right", "bottom to top", "top to bottom"}},
-    {8004, "quadrant stretch in from", {"right", "left", "bottom", "top"}},
-    // The quadrant page peels number their corners clockwise from the
-    // top-left, unlike the whole and split peels.
-    {19020,
-     "quadrant page peel from the corners",
-     {"top-left", "top-right", "bottom-right", "bottom-left"}},
-};
-
-std::string generatedName(const GeneratedFamily &f, int32_t code) {
-    const int32_t n = code - f.base;
-    const int32_t digits[4] = {n / 64, (n / 16) % 4, (n / 4) % 4, n % 4};
-    std::string name = std::string(f.title) + ": ";
-    for (int q = 0; q < 4; ++q) {
-        if (q)
-            name += ", ";
-        name += f.motions[digits[q]];
-    }
-    return name;
-}
-
-// Split page peels 19004-19019: the left half's corner is n / 4, the right
+// Split page peels (offsets 4-19 of the peel row): the left half's corner is n / 4, the right
 // half's n mod 4, corners numbered top-left, bottom-left, top-right,
 // bottom-right.
 std::string splitPeelName(int32_t code) {
     static const char *const corners[4] = {"top-left", "bottom-left", "top-right", "bottom-right"};
-    const int32_t n = code - 19004;
+    const int32_t n = code - 4;
     return std::string("split page peel, left half from the ") + corners[n / 4] +
            " corner, right half from the " + corners[n % 4] + " corner";
 }
@@ -346,28 +329,107 @@ const char *const kSweepPrograms[] = {
 };
 constexpr int32_t kSweepProgramCount = int32_t(std::size(kSweepPrograms));
 
+template <size_t N> NameRule slice(const char *const (&names)[N], size_t from, size_t count) {
+    NameRule r;
+    r.names = names + from;
+    r.count = from + count <= N ? count : 0;
+    return r;
+}
+
+// Whole page peels, then split peels, then the quadrant peels, whose corners
+// run clockwise from the top-left, unlike the whole and split peels.
+std::string peelName(int32_t n) {
+    if (n < 4)
+        return kPeelList[n];
+    if (n < 20)
+        return splitPeelName(n);
+    static const NameRule quadrant = quadrants("quadrant page peel from the corners", "top-left",
+                                               "top-right", "bottom-right", "bottom-left");
+    return quadrantName(quadrant, n - 20);
+}
+
+// Shape sweeps: offset = 1000 * shape + program; programs 0-35 exist.
+std::string shapeSweepName(int32_t n) {
+    const int32_t program = n % 1000;
+    if (program >= kSweepProgramCount)
+        return "undefined shape sweep program (the library rejects it)";
+    return std::string(n < 1000 ? "circle: " : "ellipse: ") + kSweepPrograms[program];
+}
+
+const NameRule kCopyNames = listed(kCopyList);
+const NameRule kNoneNames = listed(kNoneList);
+const NameRule kWipeNames = listed(kWipeList);
+const NameRule kInterlacedNames = listed(kInterlacedList);
+const NameRule kConvergingNames = listed(kConvergingList);
+const NameRule kPairedNames = listed(kPairedList);
+const NameRule kQuadWipeNames =
+    quadrants("quadrant wipe", "right to left", "left to right", "bottom to top", "top to bottom");
+// The second wipe row adds 4 to each digit: the diagonal wipes from the
+// bottom-right, top-right, bottom-left and top-left corners.
+const NameRule kQuadDiagonalNames =
+    quadrants("quadrant diagonal wipe from the corners", "bottom-right", "top-right", "bottom-left",
+              "top-left");
+const NameRule kBoxNames = slice(kBoxList, 0, 2);
+const NameRule kRingNames = slice(kBoxList, 2, 4);
+const NameRule kClockNames = slice(kSweepList, 0, 8);
+const NameRule kFanNames = slice(kSweepList, 8, 22);
+const NameRule kPushNames = listed(kPushList);
+const NameRule kQuadPushNames = quadrants("quadrant push", "left", "right", "up", "down");
+const NameRule kSlideNames = listed(kSlideList);
+const NameRule kQuadSlideNames =
+    quadrants("quadrant slide in from", "right", "left", "bottom", "top");
+const NameRule kQuadCornerSlideNames = quadrants("quadrant corner slide in from", "bottom-right",
+                                                 "top-right", "bottom-left", "top-left");
+const NameRule kUnrollNames = listed(kUnrollList);
+const NameRule kQuadUnrollNames = quadrants("quadrant unroll", "right to left", "left to right",
+                                            "bottom to top", "top to bottom");
+const NameRule kStretchNames = listed(kStretchList);
+const NameRule kQuadStretchNames =
+    quadrants("quadrant stretch in from", "right", "left", "bottom", "top");
+const NameRule kSqueezeNames = listed(kSqueezeList);
+const NameRule kRepeatNames = listed(kRepeatList);
+const NameRule kBlindsNames = listed(kBlindsList);
+const NameRule kRandomNames = listed(kRandomList);
+const NameRule kCheckerNames = listed(kCheckerList);
+const NameRule kSnakeNames = listed(kSnakeList);
+const NameRule kShapeSweepNames = byOffset(shapeSweepName);
+const NameRule kDriftNames = listed(kDriftList);
+const NameRule kWaveNames = listed(kWaveList);
+const NameRule kPeelNames = byOffset(peelName);
+const NameRule kMirrorPeelNames = listed(kMirrorPeelList);
+const NameRule kExchangeNames = listed(kExchangeList);
+const NameRule kStreakNames = listed(kStreakList);
+const NameRule kCrossFadeNames = listed(kCrossFadeList);
+
+// Every row of the code map with its names.
+struct NamedRow {
+    int32_t first, last;
+    const NameRule *rule;
+};
+#define EFX_RANGE(id, first, last, routine, param, family, flags, names) {first, last, &names},
+const NamedRow kNamedRows[] = {
+#include <efx/effect_map.inc>
+};
+#undef EFX_RANGE
+
 } // namespace
 
 bool isUndefinedShapeSweep(int32_t code) {
-    return code >= 15000 && code <= 16999 && (code - 15000) % 1000 >= kSweepProgramCount;
+    return code >= EFX_EFFECT_SHAPE_FIRST && code <= EFX_EFFECT_SHAPE_LAST &&
+           (code - EFX_EFFECT_SHAPE_FIRST) % 1000 >= kSweepProgramCount;
 }
 
 std::string effectName(int32_t code) {
-    for (const ListedFamily &f : kListed) {
-        if (code >= f.first && code - f.first < int32_t(f.count))
-            return f.names[code - f.first];
-    }
-    for (const GeneratedFamily &f : kGenerated) {
-        if (code >= f.base && code - f.base < 256)
-            return generatedName(f, code);
-    }
-    if (code >= 19004 && code <= 19019)
-        return splitPeelName(code);
-    if (code >= 15000 && code <= 16999) {
-        if (isUndefinedShapeSweep(code))
-            return "undefined shape sweep program (the library rejects it)";
-        const int32_t program = (code - 15000) % 1000;
-        return std::string(code < 16000 ? "circle: " : "ellipse: ") + kSweepPrograms[program];
+    for (const NamedRow &row : kNamedRows) {
+        if (code < row.first || code > row.last)
+            continue;
+        const NameRule &rule = *row.rule;
+        const int32_t n = code - row.first;
+        if (rule.named)
+            return rule.named(n);
+        if (rule.title)
+            return n < 256 ? quadrantName(rule, n) : std::string();
+        return n < int32_t(rule.count) ? rule.names[n] : std::string();
     }
     return {};
 }
