@@ -15,11 +15,7 @@ int32_t boxClosing(EffectContext &c) {
     const int64_t g = c.Grain;
     const int64_t shorter = c.Width < c.Height ? c.Width : c.Height;
     const uint32_t total = shorter > 0 ? uint32_t((int64_t(stepsFor(shorter, g)) + 1) / 2) : 0;
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    while (r == EFX_OK && left < right && top < bottom) {
+    return runSteps(c, total, [&](uint64_t, Pacer &) {
         int64_t s = bottom - top < g ? bottom - top : g;
         blitSame(c, left, top, right - left, s);
         top += s;
@@ -32,9 +28,7 @@ int32_t boxClosing(EffectContext &c) {
         s = right - left < g ? right - left : g;
         right -= s;
         blitSame(c, right, top, s, bottom - top);
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    });
 }
 
 // A strip of the opening box, clipped to the rectangle; one that lies
@@ -56,11 +50,7 @@ int32_t boxOpening(EffectContext &c) {
     int64_t left = m, top = m, right = int64_t(c.Width) - m, bottom = int64_t(c.Height) - m;
     const int64_t steps = (m - 1 + 2 * g) / g;
     const uint32_t total = steps > 0 ? uint32_t(steps > INT32_MAX ? INT32_MAX : steps) : 0;
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    while (r == EFX_OK && left > -g) {
+    return runSteps(c, total, [&](uint64_t, Pacer &) {
         const int64_t s = bottom - top < g ? bottom - top : g;
         clippedStrip(c, left, top, right - left, s);
         clippedStrip(c, left, bottom - s, right - left, s);
@@ -72,9 +62,7 @@ int32_t boxOpening(EffectContext &c) {
         top -= g;
         right += g;
         bottom += g;
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    });
 }
 
 } // namespace

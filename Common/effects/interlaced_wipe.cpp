@@ -72,19 +72,13 @@ int32_t interlacedCells(EffectContext &c, bool rows, bool back) {
     if (n <= 0)
         return EFX_OK;
     const BandRange bands = visibleBands(l.crossing, g, l.visibleLo, l.visibleHi);
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, uint64_t(2 * n));
-    for (int sweep = 0; sweep < 2 && r == EFX_OK; ++sweep) {
-        const bool fromEnd = sweep == 1 && back;
-        for (int64_t i = 0; i < n && r == EFX_OK; ++i) {
-            const Strip s = stripOf(i, l.extent, g, fromEnd);
-            for (int64_t j = bands.first; j < bands.end; ++j)
-                if (j % 2 == sweep)
-                    piece(c, rows, s.lo, s.hi, j * g, least((j + 1) * g, l.crossing));
-            r = stepThenWait(progress, c.Delay);
-        }
-    }
-    return r;
+    return runSteps(c, uint64_t(2 * n), [&](uint64_t k, Pacer &) {
+        const int64_t sweep = int64_t(k) / n, i = int64_t(k) % n;
+        const Strip s = stripOf(i, l.extent, g, sweep == 1 && back);
+        for (int64_t j = bands.first; j < bands.end; ++j)
+            if (j % 2 == sweep)
+                piece(c, rows, s.lo, s.hi, j * g, least((j + 1) * g, l.crossing));
+    });
 }
 
 // 2012-2019: the even strips in increasing number, then the odd ones in
@@ -95,24 +89,16 @@ int32_t alternateStrips(EffectContext &c, bool rows, bool fromEnd, bool back) {
     const int64_t n = ceilDiv64(l.extent, g);
     if (n <= 0)
         return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, uint64_t(n));
-    auto paintStrip = [&](int64_t i) {
+    // Step k paints even strip 2k while there are even strips, then the odd
+    // ones upwards, or from the highest down for the codes that come back.
+    const int64_t evens = (n + 1) / 2;
+    const int64_t highestOdd = (n - 1) % 2 == 1 ? n - 1 : n - 2;
+    return runSteps(c, uint64_t(n), [&](uint64_t k, Pacer &) {
+        const int64_t m = int64_t(k) - evens;
+        const int64_t i = m < 0 ? 2 * int64_t(k) : back ? highestOdd - 2 * m : 1 + 2 * m;
         const Strip s = stripOf(i, l.extent, g, fromEnd);
         piece(c, rows, s.lo, s.hi, 0, l.crossing);
-        return stepThenWait(progress, c.Delay);
-    };
-    for (int64_t i = 0; i < n && r == EFX_OK; i += 2)
-        r = paintStrip(i);
-    if (back) {
-        const int64_t highestOdd = (n - 1) % 2 == 1 ? n - 1 : n - 2;
-        for (int64_t i = highestOdd; i >= 1 && r == EFX_OK; i -= 2)
-            r = paintStrip(i);
-    } else {
-        for (int64_t i = 1; i < n && r == EFX_OK; i += 2)
-            r = paintStrip(i);
-    }
-    return r;
+    });
 }
 
 // 2020-2021: strip by strip from the start edge, the even crossing bands
@@ -124,10 +110,8 @@ int32_t combs(EffectContext &c, bool rows) {
     if (n <= 0)
         return EFX_OK;
     const BandRange bands = visibleBands(l.crossing, g, l.visibleLo, l.visibleHi);
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, uint64_t(n));
-    for (int64_t i = 0; i < n && r == EFX_OK; ++i) {
-        const int64_t p = i * g, s = least(l.extent - p, g);
+    return runSteps(c, uint64_t(n), [&](uint64_t i, Pacer &) {
+        const int64_t p = int64_t(i) * g, s = least(l.extent - p, g);
         for (int64_t j = bands.first; j < bands.end; ++j) {
             const int64_t lo = j * g, hi = least((j + 1) * g, l.crossing);
             if (j % 2 == 0)
@@ -135,9 +119,7 @@ int32_t combs(EffectContext &c, bool rows) {
             else
                 piece(c, rows, l.extent - p - s, l.extent - p, lo, hi);
         }
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    });
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 // pass overflows (a clamped coordinate lies outside every surface anyway).
 #pragma once
 
-#include "../engine/context.h"
 #include "../base/arith.h"
 #include "../base/progress.h"
+#include "../engine/context.h"
+
+#include <type_traits>
 
 namespace efx {
 
@@ -52,6 +54,45 @@ inline Visible visibleArea(const EffectContext &c) {
     v.y0 = int64_t(box.top) - c.Y;
     v.y1 = int64_t(box.bottom) - c.Y;
     return v;
+}
+
+// The pacing of one run: its progress stepper and its delay. Most steps end
+// with their report and then the delay; a family whose steps order them
+// otherwise paces itself through these.
+struct Pacer {
+    ProgressStepper progress;
+    uint32_t delay = 0;
+    int32_t report() { return progressStep(progress); }
+    void wait() { busyWait(delay); }
+    int32_t reportThenWait() { return stepThenWait(progress, delay); }
+    int32_t waitThenReport() {
+        wait();
+        return report();
+    }
+};
+
+// Calls one step and paces it: a step returning nothing is followed by its
+// report and the delay; a step returning a status has paced itself.
+template <class Step, class... Args> int32_t pacedStep(Pacer &pacer, Step &step, Args... args) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Step &, Args..., Pacer &>>) {
+        step(args..., pacer);
+        return pacer.reportThenWait();
+    } else {
+        return step(args..., pacer);
+    }
+}
+
+// Runs `total` steps, step(i, pacer) painting step i; a total of 0 makes no
+// report. Returns 1 or the callback's stop value, which ends the run.
+template <class Step> int32_t runSteps(const EffectContext &c, uint64_t total, Step step) {
+    if (total == 0)
+        return EFX_OK;
+    Pacer pacer;
+    pacer.delay = c.Delay;
+    int32_t r = progressStart(pacer.progress, total);
+    for (uint64_t i = 0; r == EFX_OK && i < total; ++i)
+        r = pacedStep(pacer, step, i);
+    return r;
 }
 
 // Runs a routine written as one walk over its steps. `walk(painting, step)`
@@ -103,6 +144,20 @@ template <class Finished, class Step> int32_t runQuadrantCycles(Finished finishe
         }
     }
     return EFX_OK;
+}
+
+// The generated codes' runs: `total` steps over the four quadrants in turn
+// (runQuadrantCycles), step(i, pacer) painting one step of quadrant i.
+template <class Finished, class Step>
+int32_t runQuadrantSteps(const EffectContext &c, uint64_t total, Finished finished, Step step) {
+    if (total == 0)
+        return EFX_OK;
+    Pacer pacer;
+    pacer.delay = c.Delay;
+    const int32_t r = progressStart(pacer.progress, total);
+    if (r != EFX_OK)
+        return r;
+    return runQuadrantCycles(finished, [&](int i) { return pacedStep(pacer, step, i); });
 }
 
 } // namespace efx

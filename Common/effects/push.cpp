@@ -84,18 +84,11 @@ int32_t effectPush(const EffectCall &call) {
     }
     }
     const int64_t extent = regions[0].extent(); // both halves share it
-    const uint32_t total = stepsFor(extent, g);
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    while (r == EFX_OK && regions[0].done < extent) {
+    return runSteps(c, stepsFor(extent, g), [&](uint64_t, Pacer &) {
         const int64_t s = stripSize(regions[0], g);
         for (int i = 0; i < count; ++i)
             pushStep(c, regions[i], s);
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    });
 }
 
 int32_t effectQuadrantPush(const EffectCall &call) {
@@ -110,17 +103,9 @@ int32_t effectQuadrantPush(const EffectCall &call) {
                           Motion(record.Digit[i] & 3)};
         total += stepsFor(q[i].extent(), g);
     }
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    return runQuadrantCycles([&](int i) { return q[i].done >= q[i].extent(); },
-                             [&](int i) {
-                                 pushStep(c, q[i], stripSize(q[i], g));
-                                 return stepThenWait(progress, c.Delay);
-                             });
+    return runQuadrantSteps(
+        c, total, [&](int i) { return q[i].done >= q[i].extent(); },
+        [&](int i, Pacer &) { pushStep(c, q[i], stripSize(q[i], g)); });
 }
 
 } // namespace efx

@@ -118,17 +118,9 @@ int32_t effectQuadrantWipe(const EffectCall &call) {
             q[i].position = q[i].height;
         total += stepCount(q[i], g);
     }
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    return runQuadrantCycles([&](int i) { return finished(q[i]); },
-                             [&](int i) {
-                                 wipeStep(c, q[i], g);
-                                 return stepThenWait(progress, c.Delay);
-                             });
+    return runQuadrantSteps(
+        c, total, [&](int i) { return finished(q[i]); },
+        [&](int i, Pacer &) { wipeStep(c, q[i], g); });
 }
 
 } // namespace efx

@@ -125,9 +125,6 @@ int32_t interleavedSlide(EffectContext &c, bool rows) {
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
     const int64_t extent = rows ? w : h; // along the motion
     const int64_t across = rows ? h : w; // cut into bands
-    const uint32_t total = stepsFor(extent, g);
-    if (total == 0)
-        return EFX_OK;
     // Only the bands that cross the visible part are painted: the others
     // change no pixel, and skipping them keeps a step's cost to what can be
     // seen. Band k covers [k g, k g + g) across the motion.
@@ -136,11 +133,9 @@ int32_t interleavedSlide(EffectContext &c, bool rows) {
     const int64_t bands = ceilDiv64(across, g);
     const int64_t firstBand = lo > 0 ? lo / g : 0;
     const int64_t endBand = hi <= 0 ? 0 : ceilDiv64(hi, g) < bands ? ceilDiv64(hi, g) : bands;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    for (int64_t p = 0; r == EFX_OK && p < extent;) {
-        const int64_t s = extent - p < g ? extent - p : g;
-        const int64_t shown = p + s;
+    return runSteps(c, stepsFor(extent, g), [&](uint64_t i, Pacer &) {
+        const int64_t p = int64_t(i) * g;
+        const int64_t shown = extent - p < g ? extent : p + g;
         for (int64_t k = firstBand; k < endBand; ++k) {
             const bool even = k % 2 == 0;
             const int64_t b = k * g;
@@ -157,10 +152,7 @@ int32_t interleavedSlide(EffectContext &c, bool rows) {
                     blitPiece(c, b, h - shown, t, shown, b, 0);
             }
         }
-        r = stepThenWait(progress, c.Delay);
-        p += s;
-    }
-    return r;
+    });
 }
 
 // The quadrant digits' motions: 0-3 edges, 4-7 corners.
@@ -186,18 +178,13 @@ int32_t effectSlide(const EffectCall &call) {
     if (v == 8 || v == 9)
         return interleavedSlide(c, v == 8);
 
-    ProgressStepper progress;
     if (v >= 4 && v <= 7) {
         // Nothing to slide, and no callback is queried.
         if (w == 0 || h == 0)
             return EFX_OK;
         CornerSlide s = makeCornerSlide(0, 0, w, h, Corner(v - 4), g);
-        int32_t r = progressStart(progress, stepsFor(w > h ? w : h, g));
-        while (r == EFX_OK && !s.finished()) {
-            cornerSlideStep(c, s, g);
-            r = stepThenWait(progress, c.Delay);
-        }
-        return r;
+        return runSteps(c, stepsFor(w > h ? w : h, g),
+                        [&](uint64_t, Pacer &) { cornerSlideStep(c, s, g); });
     }
 
     EdgeSlide halves[2];
@@ -226,16 +213,10 @@ int32_t effectSlide(const EffectCall &call) {
     }
     // Both halves of a split slide run along the same extent, so they share
     // the remaining distance and finish together.
-    const uint32_t total = stepsFor(halves[0].extent(), g);
-    if (total == 0)
-        return EFX_OK;
-    int32_t r = progressStart(progress, total);
-    while (r == EFX_OK && !halves[0].finished()) {
+    return runSteps(c, stepsFor(halves[0].extent(), g), [&](uint64_t, Pacer &) {
         for (int i = 0; i < count; ++i)
             edgeSlideStep(c, halves[i], g);
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    });
 }
 
 // 6014-6525: each quadrant slides by its digit (0-3 edges, 4-7 corners), the
@@ -264,20 +245,14 @@ int32_t effectQuadrantSlide(const EffectCall &call) {
             total += stepsFor(q[i].edge.extent(), g);
         }
     }
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    return runQuadrantCycles(
+    return runQuadrantSteps(
+        c, total,
         [&](int i) { return q[i].corner ? q[i].diagonal.finished() : q[i].edge.finished(); },
-        [&](int i) {
+        [&](int i, Pacer &) {
             if (q[i].corner)
                 cornerSlideStep(c, q[i].diagonal, g);
             else
                 edgeSlideStep(c, q[i].edge, g);
-            return stepThenWait(progress, c.Delay);
         });
 }
 

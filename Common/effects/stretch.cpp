@@ -57,16 +57,8 @@ int32_t effectStretch(const EffectCall &call) {
     EffectContext &c = call.context;
     StretchRegion region{0, 0, c.Width, c.Height, Growth(call.variant)};
     const int64_t g = c.Grain;
-    const uint32_t total = stepsFor(region.extent(), g);
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    while (r == EFX_OK && !region.finished()) {
-        stretchStep(c, region, g);
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    return runSteps(c, stepsFor(region.extent(), g),
+                    [&](uint64_t, Pacer &) { stretchStep(c, region, g); });
 }
 
 // 8004-8259: each quadrant grows from the edge of its digit, the four in
@@ -84,18 +76,12 @@ int32_t effectQuadrantStretch(const EffectCall &call) {
                              kDigitGrowth[record.Digit[i] & 3]};
         total += stepsFor(q[i].extent(), g);
     }
-    if (total == 0)
-        return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    return runQuadrantCycles([&](int i) { return q[i].finished(); },
-                             [&](int i) {
-                                 stretchStep(c, q[i], g);
-                                 busyWait(c.Delay);
-                                 return progressStep(progress);
-                             });
+    return runQuadrantSteps(
+        c, total, [&](int i) { return q[i].finished(); },
+        [&](int i, Pacer &pace) {
+            stretchStep(c, q[i], g);
+            return pace.waitThenReport();
+        });
 }
 
 } // namespace efx

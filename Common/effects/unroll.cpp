@@ -153,14 +153,9 @@ int32_t effectUnroll(const EffectCall &call) {
         count = 1;
         break;
     }
-    const uint32_t total = stepsFor(halves[0].extent(), g);
-    if (total == 0)
-        return EFX_OK;
     const int64_t fold = foldWidth(c);
     const Visible visible = visibleArea(c);
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    while (r == EFX_OK && !halves[0].finished()) {
+    return runSteps(c, stepsFor(halves[0].extent(), g), [&](uint64_t, Pacer &pace) {
         const int64_t half = foldHalf(halves[0], fold);
         // For each k the first half's line, then the second's; the lines are
         // disjoint, so each half's visible interval may be taken alone.
@@ -173,15 +168,14 @@ int32_t effectUnroll(const EffectCall &call) {
             for (int i = 0; i < count; ++i)
                 if (k >= k0[i] && k < k1[i])
                     foldLine(c, halves[i], half, k);
-        busyWait(c.Delay);
+        pace.wait();
         const int64_t s = flatSize(halves[0], g);
         for (int i = 0; i < count; ++i) {
             flatBlock(c, halves[i], s);
             halves[i].flat += s;
         }
-        r = progressStep(progress);
-    }
-    return r;
+        return pace.report();
+    });
 }
 
 // 7008-7263: each quadrant unrolls by its digit, the four in turn. A
@@ -199,32 +193,26 @@ int32_t effectQuadrantUnroll(const EffectCall &call) {
                             kDigitDirection[record.Digit[i] & 3]};
         total += stepsFor(q[i].extent(), g);
     }
-    if (total == 0)
-        return EFX_OK;
     // The fold width comes from the whole rectangle, not the quadrant.
     const int64_t fold = foldWidth(c);
     const Visible visible = visibleArea(c);
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    if (r != EFX_OK)
-        return r;
-    return runQuadrantCycles([&](int i) { return q[i].finished(); },
-                             [&](int i) {
-                                 UnrollRegion &u = q[i];
-                                 const int64_t half = foldHalf(u, fold);
-                                 int64_t k0 = 0, k1 = 0;
-                                 visibleFold(u, half, visible, k0, k1);
-                                 for (int64_t k = k0; k < k1; ++k)
-                                     foldLine(c, u, half, k);
-                                 busyWait(c.Delay);
-                                 const int32_t reported = progressStep(progress);
-                                 if (reported != EFX_OK)
-                                     return reported;
-                                 const int64_t s = flatSize(u, g);
-                                 flatBlock(c, u, s);
-                                 u.flat += s;
-                                 return EFX_OK;
-                             });
+    return runQuadrantSteps(
+        c, total, [&](int i) { return q[i].finished(); },
+        [&](int i, Pacer &pace) {
+            UnrollRegion &u = q[i];
+            const int64_t half = foldHalf(u, fold);
+            int64_t k0 = 0, k1 = 0;
+            visibleFold(u, half, visible, k0, k1);
+            for (int64_t k = k0; k < k1; ++k)
+                foldLine(c, u, half, k);
+            const int32_t reported = pace.waitThenReport();
+            if (reported != EFX_OK)
+                return reported;
+            const int64_t s = flatSize(u, g);
+            flatBlock(c, u, s);
+            u.flat += s;
+            return EFX_OK;
+        });
 }
 
 } // namespace efx

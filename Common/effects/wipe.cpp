@@ -27,9 +27,6 @@ int32_t straightWipe(EffectContext &c, int32_t variant) {
         if (made != EFX_OK)
             return made;
     }
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-
     // Paints the strip [from, from + s) and the band piece [at, at + m) read
     // from band offset `bandAt`, along the wipe's axis.
     auto strip = [&](int32_t from, int32_t s) {
@@ -48,31 +45,24 @@ int32_t straightWipe(EffectContext &c, int32_t variant) {
             BitBlt(c.DestDC, c.X, addClamped(c.Y, at), c.Width, m, c.BandDC, 0, bandAt, c.RasterOp);
     };
 
-    if (r == EFX_OK) {
+    int32_t p = 0, e = extent; // painted extent (forward), unpainted extent (backward)
+    const int32_t r = runSteps(c, total, [&](uint64_t, Pacer &) {
         if (forward) {
-            for (int32_t p = 0; p < extent;) {
-                const int32_t s = minInt(g, extent - p);
-                strip(p, s);
-                p += s;
-                if (b > 0)
-                    bandPiece(p, minInt(extent - p, b), 0);
-                if ((r = stepThenWait(progress, c.Delay)) != EFX_OK)
-                    break;
-            }
+            const int32_t s = minInt(g, extent - p);
+            strip(p, s);
+            p += s;
+            if (b > 0)
+                bandPiece(p, minInt(extent - p, b), 0);
         } else {
-            for (int32_t e = extent; e > 0;) {
-                const int32_t s = minInt(g, e);
-                e -= s;
-                strip(e, s);
-                if (b > 0) {
-                    const int32_t m = minInt(e, b);
-                    bandPiece(e - m, m, b - m);
-                }
-                if ((r = stepThenWait(progress, c.Delay)) != EFX_OK)
-                    break;
+            const int32_t s = minInt(g, e);
+            e -= s;
+            strip(e, s);
+            if (b > 0) {
+                const int32_t m = minInt(e, b);
+                bandPiece(e - m, m, b - m);
             }
         }
-    }
+    });
     if (b != 0)
         releaseEdgeBand(c);
     return r;
@@ -91,9 +81,8 @@ int32_t diagonalWipe(EffectContext &c, int32_t variant) {
     const bool flipRows = variant == 5 || variant == 7;
     const int64_t gridWidth = ceilDiv64(w, g) * g;
 
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
-    for (int64_t d = 0; r == EFX_OK && d < w + h; d += g) {
+    return runSteps(c, total, [&](uint64_t i, Pacer &) {
+        const int64_t d = int64_t(i) * g;
         int64_t col = d < gridWidth ? d : gridWidth - g;
         int64_t row = d < gridWidth ? 0 : d - (gridWidth - g);
         while (col > -g && row < h) {
@@ -107,9 +96,7 @@ int32_t diagonalWipe(EffectContext &c, int32_t variant) {
             col -= g;
             row += ch;
         }
-        r = stepThenWait(progress, c.Delay);
-    }
-    return r;
+    });
 }
 
 } // namespace
