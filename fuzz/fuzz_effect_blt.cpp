@@ -4,6 +4,7 @@
 // without crashing, hanging or leaking.
 #include <efx/efx.h>
 #include <efx/kernel.h>
+#include <platform/dib_surface.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,36 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Surface {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-    Surface(int w, int h, int bpp) {
-        struct {
-            BITMAPINFOHEADER header;
-            RGBQUAD colors[256];
-        } info{};
-        info.header.biSize = sizeof(BITMAPINFOHEADER);
-        info.header.biWidth = w;
-        info.header.biHeight = -h;
-        info.header.biPlanes = 1;
-        info.header.biBitCount = WORD(bpp);
-        for (int i = 0; i < 256; ++i) // a grey ramp (black and white for 1 bit)
-            info.colors[i] = RGBQUAD{BYTE(bpp == 1 ? i * 255 : i), BYTE(bpp == 1 ? i * 255 : i),
-                                     BYTE(bpp == 1 ? i * 255 : i), 0};
-        dc = CreateCompatibleDC(nullptr);
-        void *bits = nullptr;
-        bitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO *>(&info), DIB_RGB_COLORS,
-                                  &bits, nullptr, 0);
-        previous = SelectObject(dc, bitmap);
-    }
-    ~Surface() {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
 
 // Sizes and offsets: mostly small, sometimes at the limits. A size at the
 // limits comes with a grain that keeps the number of steps small.
@@ -60,10 +31,10 @@ int32_t pickCoordinate(FuzzedDataProvider &in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider in(data, size);
     static const int kDepths[] = {1, 8, 24, 32};
-    Surface dest(in.ConsumeIntegralInRange(1, 48), in.ConsumeIntegralInRange(1, 48),
-                 kDepths[in.ConsumeIntegralInRange(0, 3)]);
-    Surface src(in.ConsumeIntegralInRange(1, 48), in.ConsumeIntegralInRange(1, 48),
-                kDepths[in.ConsumeIntegralInRange(0, 3)]);
+    DibSurface dest(in.ConsumeIntegralInRange(1, 48), in.ConsumeIntegralInRange(1, 48),
+                    kDepths[in.ConsumeIntegralInRange(0, 3)]);
+    DibSurface src(in.ConsumeIntegralInRange(1, 48), in.ConsumeIntegralInRange(1, 48),
+                   kDepths[in.ConsumeIntegralInRange(0, 3)]);
 
     const int32_t x = pickCoordinate(in), y = pickCoordinate(in);
     int32_t w = pickCoordinate(in), h = pickCoordinate(in);
@@ -103,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (span > 0 && int64_t(bandWidth) > kWorkPixels / span)
         bandWidth %= 64;
 
-    K_EfxEffectBlt(dest.dc, x, y, w, h, in.ConsumeBool() ? src.dc : nullptr, sx, sy, code, grain,
-                   delay, amplitude, cycles, passIndex, passCount, keyed, key, bandWidth, bandColor,
-                   rop);
+    K_EfxEffectBlt(dest.dc(), x, y, w, h, in.ConsumeBool() ? src.dc() : nullptr, sx, sy, code,
+                   grain, delay, amplitude, cycles, passIndex, passCount, keyed, key, bandWidth,
+                   bandColor, rop);
     if (KernelTrackedCount() != 0)
         std::abort(); // a tracked object outlived the call
     return 0;

@@ -101,22 +101,21 @@ EFX_API int WINAPI K_EfxEffectBlt(HDC hdcDest, int nDestX, int nDestY, int nWidt
     w.Speed = delayMs;
     w.RasterOp = dwRop;
 
+    // The pass brush is selected for the routine's painting only and the
+    // caller's brush put back before the brush is deleted.
     HBRUSH passBrush = nullptr;
-    HGDIOBJ keptBrush = nullptr;
     if (m != 0) {
         passBrush = makePassBrush(p, m);
         if (!passBrush)
             return EFX_ERR_RESOURCE; // the composite releases itself
-        keptBrush = SelectObject(hdcDest, passBrush);
         c.RasterOp = EFX_ROP_PASS_BRUSH;
     }
-
-    int32_t status = dispatchEffect(c, w);
-
-    if (passBrush) {
-        if (keptBrush && keptBrush != HGDI_ERROR)
-            SelectObject(hdcDest, keptBrush);
-        DeleteTrackedObject(passBrush, EFX_AT);
+    int32_t status;
+    {
+        ScopedSelect selected(hdcDest, passBrush);
+        status = dispatchEffect(c, w);
     }
+    if (passBrush)
+        DeleteTrackedObject(passBrush, EFX_AT);
     return status;
 }

@@ -18,29 +18,15 @@ Decoded decodePixel(Pixel p) {
 
 static const UINT kSelectionKinds[5] = {OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_PAL};
 
-Surface::Surface(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width > 0 ? width : 1;
-    info.bmiHeader.biHeight = -(height > 0 ? height : 1);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    void *bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<Pixel *>(bits);
-    previous_ = SelectObject(dc_, bitmap_);
+Surface::Surface(int width, int height)
+    : width_(width), height_(height), dib_(width > 0 ? width : 1, height > 0 ? height : 1),
+      dc_(dib_.dc()), bits_(dib_.pixels()) {
     for (int i = 0; i < 5; ++i)
         selected_[i] = GetCurrentObject(dc_, kSelectionKinds[i]);
     fill(0);
 }
 
-Surface::~Surface() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-}
+Surface::~Surface() = default;
 
 Pixel Surface::at(int x, int y) const {
 #ifdef _WIN32

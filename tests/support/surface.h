@@ -2,7 +2,7 @@
 // test reads directly, and coordinate-coded pictures.
 #pragma once
 
-#include <platform/win32.h>
+#include <platform/dib_surface.h>
 
 #include <cstdint>
 #include <string>
@@ -45,9 +45,8 @@ class Surface {
 
   private:
     int width_, height_;
+    DibSurface dib_;
     HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
     Pixel *bits_ = nullptr;
     HGDIOBJ selected_[5]{};
 };

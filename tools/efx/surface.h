@@ -3,7 +3,7 @@
 // directly.
 #pragma once
 
-#include <platform/win32.h>
+#include <platform/dib_surface.h>
 
 #include <cstdint>
 #include <vector>
@@ -31,9 +31,8 @@ class Surface {
 
   private:
     int width_ = 0, height_ = 0;
+    DibSurface dib_;
     HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
     uint32_t *bits_ = nullptr;
 };
 
