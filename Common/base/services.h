@@ -17,6 +17,25 @@
 
 namespace efx {
 
+// True for a handle of a live device context (screen, memory or metafile):
+// every export checks the DCs it is handed with its other arguments, so a
+// deleted DC, another object's handle or garbage is refused with -13.
+inline bool isDeviceContext(HDC dc) {
+    if (!dc)
+        return false;
+    switch (GetObjectType(dc)) {
+    case OBJ_DC:
+    case OBJ_MEMDC:
+#ifdef _WIN32
+    case OBJ_METADC:
+    case OBJ_ENHMETADC:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Selects an object into a DC for the length of a scope and puts the
 // previous one back, so every exit path restores the caller's selection.
 class ScopedSelect {

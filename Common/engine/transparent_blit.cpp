@@ -7,21 +7,11 @@
 namespace efx {
 namespace {
 
-// The palette currently selected in a DC: selecting a temporary palette
-// hands it back, and it is selected back at once. EFX_ERR_RESOURCE when the
-// temporary palette cannot be made.
+// The palette currently selected in a DC, read without writing the DC: the
+// source DC may be shared with other threads painting from it, and the
+// library writes no state of a DC it does not paint into.
 int32_t currentPalette(HDC dc, HPALETTE &current) {
-    struct {
-        WORD version, count;
-        PALETTEENTRY entries[2];
-    } two{0x300, 2, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
-    HPALETTE probe = CreateTrackedPalette(reinterpret_cast<const LOGPALETTE *>(&two), EFX_AT);
-    if (!probe)
-        return EFX_ERR_RESOURCE;
-    current = SelectPalette(dc, probe, TRUE);
-    if (current)
-        SelectPalette(dc, current, TRUE);
-    DeleteTrackedObject(probe, EFX_AT);
+    current = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
     return EFX_OK;
 }
 

@@ -61,6 +61,10 @@ EFX_API int WINAPI K_EfxEffectBlt(HDC hdcDest, int nDestX, int nDestY, int nWidt
     // would never end: rejected like a grain of 0.
     if (!hdcDest || grain == 0 || grain > uint32_t(INT32_MAX))
         return EFX_ERR_BAD_ARGUMENT;
+    // A null source is let through (a routine that paints from it paints
+    // nothing); any other handle must be a live DC, as the destination must.
+    if (!isDeviceContext(hdcDest) || (hdcSrc && !isDeviceContext(hdcSrc)))
+        return EFX_ERR_BAD_ARGUMENT;
 
     WorkSurface composite;
     const bool useKey = useKeyColor != 0;

@@ -256,3 +256,48 @@ TEST_F(EffectBlt, CreationFailuresReturnResourceErrorAndLeaveNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A handle that is not a live DC, as the destination or as the source, is
+// refused with -13 before anything is made or painted: a deleted DC, the
+// handles of other objects, garbage. A null source is let through.
+TEST_F(EffectBlt, HandlesThatAreNotLiveDcsAreRefused) {
+    Surface &dest = surface(8, 6);
+    Surface &src = surface(8, 6);
+    src.fillCoded(2);
+    HDC deleted = CreateCompatibleDC(nullptr);
+    DeleteDC(deleted);
+    HBITMAP bitmap = CreateCompatibleBitmap(dest.dc(), 2, 2);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    const HDC notDcs[] = {deleted,
+                          reinterpret_cast<HDC>(bitmap),
+                          reinterpret_cast<HDC>(brush),
+                          reinterpret_cast<HDC>(uintptr_t(0x12345678)),
+                          reinterpret_cast<HDC>(uintptr_t(1)),
+                          reinterpret_cast<HDC>(~uintptr_t(0))};
+    for (HDC bad : notDcs) {
+        for (UINT passCount : {1u, 2u}) {
+            for (bool asSource : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "handle " << bad << " passes " << passCount
+                                                << (asSource ? " as source" : " as destination"));
+                BltArgs a = BltArgs::whole(dest, src, 2000, 3);
+                a.passCount = passCount;
+                (asSource ? a.src : a.dest) = bad;
+                dest.fillCoded(1);
+                const auto before = dest.pixels();
+                const UINT made = KernelCreationCount();
+                EXPECT_EQ(a.run(), EFX_ERR_BAD_ARGUMENT);
+                EXPECT_EQ(KernelCreationCount(), made);
+                EXPECT_EQ(dest.pixels(), before);
+            }
+        }
+    }
+    BltArgs nullSource = BltArgs::whole(dest, src, 2000, 3);
+    nullSource.src = nullptr;
+    EXPECT_EQ(nullSource.run(), EFX_OK);
+    DeleteObject(bitmap);
+    DeleteObject(brush);
+}
+
+} // namespace

@@ -45,3 +45,62 @@ TEST_F(Threads, EightConcurrentRunsMatchSequentialOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// Sixteen threads paint into their own destinations from one shared 8-bpp
+// source with a palette-index key: the library only reads the source DC, so
+// the runs need no coordination and each gives the sequential picture.
+TEST_F(Threads, SharedSourceWithPaletteKey) {
+    DibSurface source(24, 16, 8);
+    ASSERT_TRUE(source.ok());
+    // The source DC holds a palette of its own, as an 8-bpp picture does.
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[6];
+    } six{0x300,
+          6,
+          {{0, 0, 0, 0},
+           {200, 0, 0, 0},
+           {0, 200, 0, 0},
+           {0, 0, 200, 0},
+           {200, 200, 0, 0},
+           {0, 200, 200, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE *>(&six));
+    ASSERT_NE(palette, nullptr);
+    HPALETTE kept = SelectPalette(source.dc(), palette, FALSE);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.row(y)[x] = uint8_t((x * 7 + y * 3) % 6);
+    auto run = [&](int seed) {
+        Surface dest(24, 16);
+        dest.fillCoded(1);
+        BltArgs a;
+        a.dest = dest.dc(), a.src = source.dc();
+        a.width = 24, a.height = 16;
+        a.code = seed % 2 ? 2004 : 5035, a.grain = 3;
+        a.useKey = TRUE, a.key = EFX_KEY_PALETTE_INDEX | 3;
+        return a.run() == EFX_OK ? dest.pixels() : std::vector<Pixel>{};
+    };
+    std::vector<std::vector<Pixel>> sequential(16);
+    for (int i = 0; i < 16; ++i)
+        sequential[size_t(i)] = run(i);
+    // Each thread repeats its run, so that the runs overlap in every phase.
+    std::vector<int> mismatches(16, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 40; ++k)
+                mismatches[size_t(i)] += run(i) != sequential[size_t(i)];
+        });
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_FALSE(sequential[size_t(i)].empty());
+        EXPECT_EQ(mismatches[size_t(i)], 0) << "thread " << i;
+    }
+    SelectPalette(source.dc(), kept, FALSE);
+    DeleteObject(palette);
+}
+
+} // namespace
