@@ -5,7 +5,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 WIN_BUILD ?= build-win
 
-.PHONY: all bootstrap build test test-linux test-san test-win demo bench fuzz fuzz-run format clean
+.PHONY: all bootstrap build test test-linux test-san test-win test-conformance demo bench fuzz fuzz-run format clean
 
 all: build
 
@@ -58,6 +58,14 @@ test-win:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	@bash scripts/wine-ctest $(WIN_BUILD) -j $(JOBS)
+	@$(MAKE) --no-print-directory test-conformance
+
+# The differential conformance suite: the same drawing scripts over softgdi
+# and over Wine's GDI, compared per group against tests/conformance/levels.txt.
+test-conformance:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target conformance_dump conformance_compare
+	@bash tests/conformance/run $(BUILD) $(WIN_BUILD)
 
 # Every suite runs, even after one fails; any failure fails the whole.
 test:

@@ -370,15 +370,60 @@ TEST_F(Blit, StretchBltMirrorsWhenTheSignsDiffer) {
     }
 }
 
+// GDI's DDA places pixels by their centres. Enlarging, destination pixel i
+// of D shows source pixel floor((2i + 1) S / 2D); shrinking, it takes the run
+// of source pixels ending at floor((2 (i + 1) S - D) / 2D), of which
+// COLORONCOLOR keeps the last column and the first row. Mirrored extents
+// count i from the origin in the direction of the sign.
+TEST_F(Blit, StretchBltPicksSourcePixelsByTheDda) {
+    const struct {
+        int x, y, w, h, sx, sy, sw, sh;
+    } cases[] = {{0, 0, 60, 48, 0, 0, 23, 17},   {0, 0, 17, 13, 0, 0, 60, 48},
+                 {0, 0, 20, 16, 0, 0, 60, 48},   {39, 0, -40, 30, 0, 0, 60, 48},
+                 {0, 29, 40, -30, 0, 0, 60, 48}, {0, 0, 40, 30, 59, 47, -60, -48},
+                 {-7, -5, 50, 40, 0, 0, 33, 29}};
+    auto kept = [](int64_t i, int64_t D, int64_t S, bool column) -> int64_t {
+        if (D >= S)
+            return (2 * i + 1) * S / (2 * D);
+        const int64_t last = (2 * (i + 1) * S - D) / (2 * D);
+        const int64_t first = i == 0 ? 0 : (2 * i * S - D) / (2 * D) + 1;
+        return column ? last : first;
+    };
+    Dib src(60, 48, 32);
+    fillCoded(src);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
+                                        << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh);
+        Dib dst(64, 48, 32);
+        dst.fill(kUntouched);
+        SetStretchBltMode(dst.dc(), COLORONCOLOR);
+        ASSERT_TRUE(
+            StretchBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+        std::vector<uint32_t> want(64 * 48, kUntouched);
+        for (int j = 0; j < std::abs(c.h); ++j)
+            for (int i = 0; i < std::abs(c.w); ++i) {
+                const int dx = c.w > 0 ? c.x + i : c.x - i, dy = c.h > 0 ? c.y + j : c.y - j;
+                const int64_t ki = kept(i, std::abs(c.w), std::abs(c.sw), true);
+                const int64_t kj = kept(j, std::abs(c.h), std::abs(c.sh), false);
+                const int64_t sx = c.sw > 0 ? c.sx + ki : c.sx - ki;
+                const int64_t sy = c.sh > 0 ? c.sy + kj : c.sy - kj;
+                if (dx >= 0 && dx < 64 && dy >= 0 && dy < 48)
+                    want[size_t(dy * 64 + dx)] = code(int(sx), int(sy));
+            }
+        EXPECT_EQ(dst.pixels(), want);
+    }
+}
+
 TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
-    // Shrinking 8 mono pixels to 4: pairs 00, 01, 10, 11.
+    // Shrinking 8 mono pixels to 4: pairs 00, 01, 10, 11. COLORONCOLOR keeps
+    // the last pixel of a column run.
     Dib mono(8, 1, 1);
     mono.setPixels({0, 0, 0, 1, 1, 0, 1, 1});
     const struct {
         int mode;
         std::vector<uint32_t> want;
     } shrink[] = {
-        {BLACKONWHITE, {0, 0, 0, 1}}, {WHITEONBLACK, {0, 1, 1, 1}}, {COLORONCOLOR, {0, 0, 1, 1}}};
+        {BLACKONWHITE, {0, 0, 0, 1}}, {WHITEONBLACK, {0, 1, 1, 1}}, {COLORONCOLOR, {0, 1, 0, 1}}};
     for (const auto &c : shrink) {
         Dib dst(4, 1, 1);
         SetStretchBltMode(dst.dc(), c.mode);

@@ -19,7 +19,7 @@ const char *const kBrushNames[] = {"Solid", "HatchOpaque", "HatchTransparent", "
 bool hatchOn(int style, int x, int y) {
     switch (style) {
     case HS_HORIZONTAL:
-        return y == 4;
+        return y == 3;
     case HS_VERTICAL:
         return x == 4;
     case HS_FDIAGONAL:
@@ -27,7 +27,7 @@ bool hatchOn(int style, int x, int y) {
     case HS_BDIAGONAL:
         return x + y == 7;
     case HS_CROSS:
-        return x == 4 || y == 4;
+        return x == 4 || y == 3;
     default:
         return x == y || x + y == 7;
     }

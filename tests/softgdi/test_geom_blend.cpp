@@ -34,9 +34,11 @@ void fillRandom(Canvas &c, std::mt19937 &rng, bool premultiplied = false) {
 
 class Blend : public GeomTest {};
 
-// Constant alpha: d' = mul(s, A) + mul(d, 255 - A) per channel (alpha too on
-// 32 bits; sources without alpha count as opaque), for top-down DIBs (the
-// pixman path) and bottom-up ones and the generic paths (the per-pixel loop).
+// Constant alpha: d' = (s A + d (255 - A)) / 255 rounded once to nearest,
+// halves down, per channel (alpha too on 32 bits; sources without alpha
+// count as opaque), for top-down and bottom-up DIBs and the generic paths.
+// (Rounding the two products separately is off by one in a share of pixels:
+// alpha 128 in every pixel whose channels differ in parity.)
 TEST_F(Blend, ConstantAlphaFollowsTheFormula) {
     struct Case {
         int srcBpp, dstBpp;
@@ -66,8 +68,9 @@ TEST_F(Blend, ConstantAlphaFollowsTheFormula) {
                         s |= 0xFF000000u;
                     uint32_t want = 0;
                     for (int i = 0; i < channels; ++i)
-                        want |= (mul(channel(s, i), uint32_t(alpha)) +
-                                 mul(channel(d, i), 255 - uint32_t(alpha)))
+                        want |= ((channel(s, i) * uint32_t(alpha) +
+                                  channel(d, i) * (255 - uint32_t(alpha)) + 127) /
+                                 255)
                                 << (8 * i);
                     ASSERT_EQ(dst.raw(x, y), want)
                         << "(" << x << ", " << y << ") alpha " << alpha << " " << c.srcBpp << "->"

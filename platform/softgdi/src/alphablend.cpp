@@ -4,7 +4,8 @@
 // Per 8-bit channel, with mul(a, b) = a * b / 255 rounded to nearest (exact
 // for 8-bit values: t = a b + 128, (t + t / 256) / 256) and A the constant
 // alpha:
-//   without AC_SRC_ALPHA  d' = mul(s, A) + mul(d, 255 - A)          (every channel)
+//   without AC_SRC_ALPHA  d' = (s A + d (255 - A)) / 255, rounded once to
+//                         nearest (halves down)                      (every channel)
 //   with AC_SRC_ALPHA     s' = mul(s, A);  d' = min(255, s' + mul(d, 255 - s'.alpha))
 // Sources without an alpha channel (1, 8 and 24 bits) count as opaque. A
 // destination without one keeps its three colour channels; indexed
@@ -12,9 +13,9 @@
 //
 // Stretching (source and destination sizes differ) samples the source pixel
 // under each destination pixel's centre, as COLORONCOLOR does. A same-size
-// blend between 24- or 32-bit surfaces of the same row order runs through
-// pixman with the same arithmetic (IN_REVERSE then ADD for the constant
-// alpha, OVER for per-pixel alpha); everything else takes the generic loop.
+// blend with per-pixel alpha between 24- or 32-bit surfaces of the same row
+// order runs through pixman's OVER with the same arithmetic; everything else
+// (the constant alpha's single rounding included) takes the generic loop.
 //
 // Failures (FALSE): a bad DC, BlendOp other than AC_SRC_OVER, nonzero
 // BlendFlags, an unknown AlphaFormat, AC_SRC_ALPHA with a source that is not
@@ -93,9 +94,13 @@ struct Blend {
     uint32_t pixel(uint32_t s, uint32_t d) const {
         uint32_t out = 0;
         if (!perPixel) {
-            for (int shift = 0; shift < 32; shift += 8)
-                out |= (mul8((s >> shift) & 0xFF, alpha) + mul8((d >> shift) & 0xFF, 255 - alpha))
-                       << shift;
+            // One rounding of the whole weighted sum: (t + 127) / 255 for
+            // t <= 255 * 255, computed as ((t + 128) * 257) >> 16.
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t t =
+                    ((s >> shift) & 0xFF) * alpha + ((d >> shift) & 0xFF) * (255 - alpha);
+                out |= (((t + 128) * 257) >> 16) << shift;
+            }
             return out;
         }
         const uint32_t sa = mul8(s >> 24, alpha);
@@ -178,11 +183,9 @@ bool blendPixman(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const
                  const Blend &blend) {
     pixman_image_t *dImg = wrap(dst), *sImg = wrap(src);
     bool ok = dImg && sImg;
-    pixman_color_t keep{0, 0, 0, uint16_t((255 - blend.alpha) * 257)};
     pixman_color_t constant{0, 0, 0, uint16_t(blend.alpha * 257)};
-    pixman_image_t *keepImg = ok ? pixman_image_create_solid_fill(&keep) : nullptr;
     pixman_image_t *maskImg = ok ? pixman_image_create_solid_fill(&constant) : nullptr;
-    ok = ok && keepImg && maskImg;
+    ok = ok && maskImg;
     const bool bottomUp = dst.stride < 0;
     int n = 0;
     const pixman_box32_t *rects = visible.rects(&n);
@@ -195,24 +198,17 @@ bool blendPixman(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const
             dy = dst.height - b.y2;
             sy = int(src.height - q.sy - b.y2 + q.y);
         }
-        if (blend.perPixel) {
-            pixman_image_composite32(PIXMAN_OP_OVER, sImg, blend.alpha == 255 ? nullptr : maskImg,
-                                     dImg, sx, sy, 0, 0, b.x1, dy, width, height);
-        } else {
-            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, keepImg, nullptr, dImg, 0, 0, 0, 0, b.x1,
-                                     dy, width, height);
-            pixman_image_composite32(PIXMAN_OP_ADD, sImg, maskImg, dImg, sx, sy, 0, 0, b.x1, dy,
-                                     width, height);
-        }
+        pixman_image_composite32(PIXMAN_OP_OVER, sImg, blend.alpha == 255 ? nullptr : maskImg, dImg,
+                                 sx, sy, 0, 0, b.x1, dy, width, height);
     }
-    for (pixman_image_t *img : {dImg, sImg, keepImg, maskImg})
+    for (pixman_image_t *img : {dImg, sImg, maskImg})
         if (img)
             pixman_image_unref(img);
     return ok;
 }
 
-bool pixmanSuits(const Bitmap &dst, const Bitmap &src, const Request &q) {
-    return !useGenericPaths() && &dst != &src && q.w == q.sw && q.h == q.sh &&
+bool pixmanSuits(const Bitmap &dst, const Bitmap &src, const Request &q, const Blend &blend) {
+    return blend.perPixel && !useGenericPaths() && &dst != &src && q.w == q.sw && q.h == q.sh &&
            dst.bitsPerPixel == src.bitsPerPixel &&
            (dst.bitsPerPixel == 32 || dst.bitsPerPixel == 24) &&
            (dst.stride < 0) == (src.stride < 0) && dst.storage && src.storage &&
@@ -275,7 +271,8 @@ SG_API BOOL WINAPI AlphaBlend(HDC hdest, int x, int y, int width, int height, HD
             local.sx = local.sy = 0;
             blendGeneric(dstBm, *copy, visible, local, how);
             release(copy);
-        } else if (!pixmanSuits(dstBm, srcBm, q) || !blendPixman(dstBm, srcBm, visible, q, how)) {
+        } else if (!pixmanSuits(dstBm, srcBm, q, how) ||
+                   !blendPixman(dstBm, srcBm, visible, q, how)) {
             blendGeneric(dstBm, srcBm, visible, q, how);
         }
         notifyPainted(*dest);

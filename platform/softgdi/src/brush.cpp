@@ -9,14 +9,15 @@
 namespace sg {
 namespace {
 
-// The six 8x8 hatches: a horizontal line in row 4, a vertical line in
-// column 4, the diagonal from top-left to bottom-right (HS_FDIAGONAL, x == y),
-// the one from bottom-left to top-right (HS_BDIAGONAL, x + y == 7), and the
+// The six 8x8 hatches: a horizontal line in row 3, a vertical line in
+// column 4 (the cell GDI paints: its horizontal line lies one row above the
+// middle, its vertical one a column right of it), the diagonal from top-left to bottom-right
+// (HS_FDIAGONAL, x == y), the one from bottom-left to top-right (HS_BDIAGONAL, x + y == 7), and the
 // two crossings of those.
 bool hatchBit(int style, int x, int y) {
     switch (style) {
     case HS_HORIZONTAL:
-        return y == 4;
+        return y == 3;
     case HS_VERTICAL:
         return x == 4;
     case HS_FDIAGONAL:
@@ -24,7 +25,7 @@ bool hatchBit(int style, int x, int y) {
     case HS_BDIAGONAL:
         return x + y == 7;
     case HS_CROSS:
-        return x == 4 || y == 4;
+        return x == 4 || y == 3;
     case HS_DIAGCROSS:
         return x == y || x + y == 7;
     default:

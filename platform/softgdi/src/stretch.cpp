@@ -2,14 +2,15 @@
 // combined with the brush and destination by the ROP like BitBlt.
 //
 // Mapping. Along each axis the destination pixel at logical index i (0 at
-// the origin, counted in the direction of the extent's sign) shows the
-// source pixels of logical indices [i*S/D, (i+1)*S/D) (at least one), where
-// D and S are the destination and source extents' magnitudes; the source
+// the origin, counted in the direction of the extent's sign) shows a run of
+// source pixels of logical indices chosen by GDI's integer DDA (ddaRange
+// below; at least one), where D and S are the destination and source
+// extents' magnitudes; the source
 // logical index j is device column origin + j, or origin - j for a negative
 // extent. Differing signs therefore mirror. Several source pixels per
 // destination pixel merge by the DC's stretch mode: BLACKONWHITE ANDs them,
 // WHITEONBLACK ORs them (both on the source's raw values, before the format
-// conversion), COLORONCOLOR keeps the first, HALFTONE averages their colours.
+// conversion), COLORONCOLOR keeps one (keptColumn, keptRow), HALFTONE averages their colours.
 // Destination pixels whose source lies outside the source surface are left
 // untouched.
 #include "core.h"
@@ -24,6 +25,27 @@ namespace sg {
 namespace {
 
 enum Slot { kColLo = 7, kColHi, kRowLo, kRowHi, kRowBuf };
+
+// The DDA along one axis: destination logical index i of D shows the source
+// logical indices [j0, j1) of S. Both walks place pixels by their centres.
+// Enlarging (D >= S), the destination pixel shows the source pixel under its
+// centre, j = floor((i + 1/2) S / D). Shrinking, every source pixel goes to
+// the destination pixel under its centre, ceil((k + 1/2) D / S) - 1 (a
+// centre on a boundary goes to the lower pixel), so destination pixel i
+// takes the run that ends at L(i) = floor((i + 1) S / D - 1/2). The run's
+// logical last pixel is the one COLORONCOLOR keeps (it is written last).
+// Products are below 2^64 for every extent of 32 bits: unsigned 64-bit.
+inline void ddaRange(int64_t i, int64_t D, int64_t S, int64_t &j0, int64_t &j1) {
+    const uint64_t u = uint64_t(i), d = uint64_t(D), s = uint64_t(S);
+    if (D >= S) {
+        j0 = int64_t((2 * u + 1) * s / (2 * d));
+        j1 = j0 + 1;
+        return;
+    }
+    auto lastOf = [&](uint64_t n) { return int64_t((2 * (n + 1) * s - d) / (2 * d)); };
+    j0 = i == 0 ? 0 : lastOf(u - 1) + 1;
+    j1 = lastOf(u) + 1;
+}
 
 // The source range of every destination pixel of one axis, inside the
 // source surface. Returns the destination pixels [first, last) that have a
@@ -47,7 +69,8 @@ struct Axis {
         last = -1;
         for (int64_t c = c0; c < c1; ++c) {
             const int64_t i = extent > 0 ? c - origin : int64_t(origin) - c;
-            const int64_t j0 = i * S / D, j1 = std::max((i + 1) * S / D, j0 + 1);
+            int64_t j0, j1;
+            ddaRange(i, D, S, j0, j1);
             int64_t a = srcExtent > 0 ? srcOrigin + j0 : int64_t(srcOrigin) - j1 + 1;
             int64_t b = srcExtent > 0 ? srcOrigin + j1 : int64_t(srcOrigin) - j0 + 1;
             a = std::max<int64_t>(a, 0);
@@ -66,8 +89,13 @@ struct Axis {
     int to(int c) const { return hi[c - base]; }
 };
 
-// One source sample per destination pixel: the logically first one.
-inline int firstSample(int lo, int hi, int srcExtent) {
+// COLORONCOLOR's one source sample per destination pixel: the logically
+// last of a column run (the columns of a row merge by overwriting) and the
+// logically first of a row run (whole rows after the first are dropped).
+inline int keptColumn(int lo, int hi, int srcExtent) {
+    return srcExtent > 0 ? hi - 1 : lo;
+}
+inline int keptRow(int lo, int hi, int srcExtent) {
     return srcExtent > 0 ? lo : hi - 1;
 }
 
@@ -144,7 +172,7 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
     std::vector<int32_t> samples(boxWidth);
     for (int i = 0; i < n; ++i) {
         const int c = box.left + i;
-        samples[size_t(i)] = firstSample(cols.from(c), cols.to(c), srcWidth) - spanLo;
+        samples[size_t(i)] = keptColumn(cols.from(c), cols.to(c), srcWidth) - spanLo;
     }
     const bool generic = useGenericPaths();
     const bool inPlace = !generic && conv.identity() && dbm.bitsPerPixel == 32;
@@ -195,7 +223,7 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
             const uint32_t start = mode == BLACKONWHITE ? ~0u : 0u;
             if (!single)
                 std::fill(merged.begin(), merged.end(), start);
-            const int first = single ? firstSample(r0, r1, srcHeight) : r0;
+            const int first = single ? keptRow(r0, r1, srcHeight) : r0;
             const int end = single ? first + 1 : r1;
             for (int sr = first; sr < end; ++sr) {
                 fetchRow(sr);
