@@ -116,6 +116,19 @@ void StretchBlt_Double_Frame(benchmark::State &state) {
 }
 BENCHMARK(StretchBlt_Double_Frame)->Unit(benchmark::kMicrosecond);
 
+// Shrinking a 2x frame to a full-HD frame in one stretch mode.
+void StretchBlt_Halve_Frame(benchmark::State &state) {
+    BenchSurface src(kFrameW * 2, kFrameH * 2), dst;
+    SetStretchBltMode(dst.dc, int(state.range(0)));
+    for (auto _ : state)
+        StretchBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, kFrameW * 2, kFrameH * 2, SRCCOPY);
+}
+BENCHMARK(StretchBlt_Halve_Frame)
+    ->Arg(COLORONCOLOR)
+    ->Arg(BLACKONWHITE)
+    ->Arg(WHITEONBLACK)
+    ->Unit(benchmark::kMicrosecond);
+
 const RegisterRatio kRatios[] = {
     RegisterRatio({"BitBlt SRCCOPY 1920x1080x32 speed vs memcpy", "Memcpy_Frame",
                    "BitBlt_SrcCopy_Frame", 1, ">= 0.8", -0.8}),
@@ -130,6 +143,10 @@ const RegisterRatio kRatios[] = {
                    "BitBlt_EllipticClip_Frame", "Memcpy_EllipseArea", 1, "<= 1.5", 1.5}),
     RegisterRatio({"StretchBlt COLORONCOLOR 2x time vs memcpy of the output",
                    "StretchBlt_Double_Frame", "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"StretchBlt COLORONCOLOR 1/2 time vs memcpy of the output",
+                   "StretchBlt_Halve_Frame/3", "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"StretchBlt BLACKONWHITE 1/2 time vs memcpy of the output",
+                   "StretchBlt_Halve_Frame/1", "Memcpy_Frame", 1, "", 1e9}),
 };
 
 } // namespace

@@ -488,8 +488,13 @@ TEST_F(Blit, StretchBltFastPathsMatchTheGenericPath) {
             SetBrushOrgEx(dst.dc(), 1, 2, nullptr);
             HGDIOBJ old = SelectObject(dst.dc(), brush);
             sg_use_generic_paths(generic);
-            // Shrinking one way and stretching the other, mirrored horizontally.
+            // Enlarging, mirrored horizontally; shrinking both ways (the
+            // row-merging fast path of BLACKONWHITE and WHITEONBLACK), also
+            // mirrored, and shrinking one way while enlarging the other.
             EXPECT_TRUE(StretchBlt(dst.dc(), 15, 1, -14, 9, src.dc(), 1, 1, 11, 4, c.rop));
+            EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, 5, 4, src.dc(), 0, 0, 13, 9, c.rop));
+            EXPECT_TRUE(StretchBlt(dst.dc(), 16, 10, -4, -3, src.dc(), 1, 0, 12, 9, c.rop));
+            EXPECT_TRUE(StretchBlt(dst.dc(), 6, 2, 3, 8, src.dc(), 12, 8, -11, -4, c.rop));
             sg_use_generic_paths(FALSE);
             SelectObject(dst.dc(), old);
             results[generic] = dst.pixels();

@@ -168,6 +168,8 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
     std::vector<uint32_t> merged(boxWidth), converted(boxWidth),
         sums(mode == HALFTONE ? boxWidth * 4 : 0);
     uint32_t *row = scratch(kRowBuf, span);
+    // BLACKONWHITE's and WHITEONBLACK's merge of a run of source rows.
+    std::vector<uint32_t> rowMerge(mode == BLACKONWHITE || mode == WHITEONBLACK ? span : 0);
     // COLORONCOLOR's one sample per column, as an index into the fetched row.
     std::vector<int32_t> samples(boxWidth);
     for (int i = 0; i < n; ++i) {
@@ -223,6 +225,43 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
             const uint32_t start = mode == BLACKONWHITE ? ~0u : 0u;
             if (!single)
                 std::fill(merged.begin(), merged.end(), start);
+            if (!single && !generic) {
+                // The rows of the run merge first, column by column (a
+                // plain vector loop over rows read in place where the source
+                // is 32 bits), then each destination pixel merges its run
+                // of columns once. AND and OR are associative, so this is
+                // the generic path's result in another order.
+                std::fill(rowMerge.begin(), rowMerge.end(), start);
+                for (int sr = r0; sr < r1; ++sr) {
+                    const uint32_t *in = row;
+                    if (sbm->bitsPerPixel == 32)
+                        in = reinterpret_cast<const uint32_t *>(sbm->row(sr)) + spanLo;
+                    else
+                        fetchRow(sr);
+                    uint32_t *acc = rowMerge.data();
+                    if (mode == BLACKONWHITE)
+                        for (size_t k = 0; k < span; ++k)
+                            acc[k] &= in[k];
+                    else
+                        for (size_t k = 0; k < span; ++k)
+                            acc[k] |= in[k];
+                }
+                for (int i = 0; i < n; ++i) {
+                    const int c = box.left + i, lo = cols.from(c) - spanLo,
+                              hi = cols.to(c) - spanLo;
+                    uint32_t v = start;
+                    if (mode == BLACKONWHITE)
+                        for (int k = lo; k < hi; ++k)
+                            v &= rowMerge[size_t(k)];
+                    else
+                        for (int k = lo; k < hi; ++k)
+                            v |= rowMerge[size_t(k)];
+                    merged[size_t(i)] = v;
+                }
+                conv.convert(merged.data(), converted.data(), n);
+                stretched->ops->store(*stretched, 0, dy - box.top, n, converted.data());
+                continue;
+            }
             const int first = single ? keptRow(r0, r1, srcHeight) : r0;
             const int end = single ? first + 1 : r1;
             for (int sr = first; sr < end; ++sr) {
