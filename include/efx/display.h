@@ -63,4 +63,27 @@ EFXD_API DWORD WINAPI SetDisplayModeFlags(DWORD mask, DWORD flags);
 EFXD_API int WINAPI PaintImage(HDC dc, const EfxImage *rec, const RECT *src, const RECT *srcClip,
                                const RECT *dst, const RECT *dstClip, DWORD rop);
 
+/* ---- One-bit masks ----------------------------------------------------------
+ * A one-bit image of a record holds a set bit (1) for every dark pixel of the
+ * record: a pixel whose luminance, 0.299 R + 0.587 G + 0.114 B of its colour
+ * (the palette entry for indexed images; the lookup table is not applied),
+ * is below 128. So a picture drawn dark on a light ground gives its drawing
+ * as the set pixels. */
+
+/* Scales the pixels of `src` inside `srcRect` (the whole image when null; in
+ * the record's row order, inside the image and not empty) over the whole of
+ * `mono`, a 1-bit record, nearest pixel as in PaintImage, and sets the bits
+ * of the dark pixels, clearing the others. EFXK_OK; EFXK_ERR_BAD_ARGUMENT
+ * when either record holds no image, `mono` is not 1 bit per pixel, or the
+ * rectangle is empty or leaves the image. */
+EFXD_API int WINAPI ScaleImageToMono(const EfxImage *src, const RECT *srcRect, EfxImage *mono);
+/* The region of the set pixels of the 1-bit record `mono`, in picture
+ * coordinates (row 0 is the top row, whatever the row order), into
+ * `*region`: a tracked region (the kernel library's, released with
+ * DeleteTrackedObject), empty when no bit is set. EFXK_OK;
+ * EFXK_ERR_BAD_ARGUMENT for a null `region`, a record that holds no image or
+ * one that is not 1 bit per pixel; EFXK_ERR_RESOURCE when a region cannot be
+ * made (nothing is left allocated). `*region` is null on failure. */
+EFXD_API int WINAPI CreateRegionFromMono(const EfxImage *mono, HRGN *region);
+
 #endif /* EFX_DISPLAY_H */

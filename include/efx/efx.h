@@ -72,4 +72,128 @@ EFX_API int WINAPI K_EfxEffectBlt(HDC hdcDest, int nDestX, int nDestY, int nWidt
                                   UINT passCount, BOOL useKeyColor, COLORREF keyColor,
                                   UINT bandWidth, COLORREF bandColor, DWORD dwRop);
 
+/* ---- Three-dimensional shapes ----------------------------------------------
+ * Shape codes: classes grouped in thousands, variants consecutive. */
+#define EFX_SHAPE_SQUARE 1000
+#define EFX_SHAPE_ROUNDED_SQUARE 1001
+#define EFX_SHAPE_RECTANGLE 2000
+#define EFX_SHAPE_ROUNDED_RECTANGLE 2001
+#define EFX_SHAPE_PARALLELOGRAM_LEAN_RIGHT 3000
+#define EFX_SHAPE_PARALLELOGRAM_LEAN_LEFT 3001
+#define EFX_SHAPE_PARALLELOGRAM_RISING 3002
+#define EFX_SHAPE_PARALLELOGRAM_FALLING 3003
+#define EFX_SHAPE_TRAPEZOID_NARROW_LEFT 4000
+#define EFX_SHAPE_TRAPEZOID_NARROW_RIGHT 4001
+#define EFX_SHAPE_TRAPEZOID_NARROW_UP 4002
+#define EFX_SHAPE_TRAPEZOID_NARROW_DOWN 4003
+#define EFX_SHAPE_EQUILATERAL_LEFT 5000
+#define EFX_SHAPE_EQUILATERAL_RIGHT 5001
+#define EFX_SHAPE_EQUILATERAL_UP 5002
+#define EFX_SHAPE_EQUILATERAL_DOWN 5003
+#define EFX_SHAPE_TRIANGLE_LEFT 5004
+#define EFX_SHAPE_TRIANGLE_RIGHT 5005
+#define EFX_SHAPE_TRIANGLE_UP 5006
+#define EFX_SHAPE_TRIANGLE_DOWN 5007
+#define EFX_SHAPE_RIGHT_TRIANGLE_TOP_LEFT 5008
+#define EFX_SHAPE_RIGHT_TRIANGLE_BOTTOM_LEFT 5009
+#define EFX_SHAPE_RIGHT_TRIANGLE_TOP_RIGHT 5010
+#define EFX_SHAPE_RIGHT_TRIANGLE_BOTTOM_RIGHT 5011
+#define EFX_SHAPE_OCTAGON 6000
+#define EFX_SHAPE_DIAMOND 6001
+#define EFX_SHAPE_PENTAGON 6002
+#define EFX_SHAPE_HEXAGON 6003
+#define EFX_SHAPE_LINE 6004
+#define EFX_SHAPE_BITMAP 6005 /* the dark pixels of the bitmap record passed as shape data */
+#define EFX_SHAPE_CIRCLE 7000
+/* 7001-7012: sectors of the circle, 8001-8012 the same of the ellipse, in
+ * this order (add the variant to EFX_SHAPE_CIRCLE or EFX_SHAPE_ELLIPSE). */
+#define EFX_SECTOR_QUARTER_TOP_LEFT 1
+#define EFX_SECTOR_QUARTER_BOTTOM_LEFT 2
+#define EFX_SECTOR_QUARTER_TOP_RIGHT 3
+#define EFX_SECTOR_QUARTER_BOTTOM_RIGHT 4
+#define EFX_SECTOR_HALF_LEFT 5
+#define EFX_SECTOR_HALF_RIGHT 6
+#define EFX_SECTOR_HALF_TOP 7
+#define EFX_SECTOR_HALF_BOTTOM 8
+#define EFX_SECTOR_OPEN_TOP_LEFT 9 /* three quarters */
+#define EFX_SECTOR_OPEN_BOTTOM_LEFT 10
+#define EFX_SECTOR_OPEN_TOP_RIGHT 11
+#define EFX_SECTOR_OPEN_BOTTOM_RIGHT 12
+#define EFX_SHAPE_ELLIPSE 8000
+#define EFX_SHAPE_STAR_4 9000
+#define EFX_SHAPE_STAR_5 9001
+#define EFX_SHAPE_STAR_8 9002
+#define EFX_SHAPE_STAR_16 9003
+#define EFX_SHAPE_STAR_24 9004
+#define EFX_SHAPE_STAR_32 9005
+#define EFX_SHAPE_CROSS_THIN 10000
+#define EFX_SHAPE_CROSS 10001
+#define EFX_SHAPE_CROSS_THICK 10002
+#define EFX_SHAPE_ARROW_LEFT 11000
+#define EFX_SHAPE_ARROW_RIGHT 11001
+#define EFX_SHAPE_ARROW_UP 11002
+#define EFX_SHAPE_ARROW_DOWN 11003
+#define EFX_SHAPE_ARROW_LEFT_RIGHT 11004
+#define EFX_SHAPE_ARROW_UP_DOWN 11005
+#define EFX_SHAPE_ARROW_BENT_LEFT_UP 11006
+#define EFX_SHAPE_ARROW_BENT_LEFT_DOWN 11007
+#define EFX_SHAPE_ARROW_BENT_UP_RIGHT 11008
+#define EFX_SHAPE_ARROW_BENT_DOWN_RIGHT 11009
+#define EFX_SHAPE_ARROW_TRIPLE_UP 11010    /* left, right and up */
+#define EFX_SHAPE_ARROW_TRIPLE_RIGHT 11011 /* up, down and right */
+#define EFX_SHAPE_ARROW_TRIPLE_DOWN 11012  /* left, right and down */
+#define EFX_SHAPE_ARROW_TRIPLE_LEFT 11013  /* up, down and left */
+#define EFX_SHAPE_ARROW_FOUR_WAY 11014
+
+/* Interior styles. */
+#define EFX_INTERIOR_BEHIND 0           /* what was behind the shape */
+#define EFX_INTERIOR_NONE 1             /* no picture; opaque background mode */
+#define EFX_INTERIOR_HALFTONE 2         /* the background colour at half density over it */
+#define EFX_INTERIOR_PICTURE 3          /* the picture tiled */
+#define EFX_INTERIOR_PICTURE_HALFTONE 4 /* the picture tiled at half density over it */
+
+/* Fill styles. */
+#define EFX_FILL_SOLID 0
+#define EFX_FILL_OPEN 1 /* hollow with an interior, else the background colour */
+#define EFX_FILL_HORIZONTAL 2
+#define EFX_FILL_VERTICAL 3
+#define EFX_FILL_FORWARD_DIAGONAL 4
+#define EFX_FILL_BACKWARD_DIAGONAL 5
+#define EFX_FILL_CROSS 6
+#define EFX_FILL_DIAGONAL_CROSS 7
+
+/* Border styles. */
+#define EFX_BORDER_NONE 0
+#define EFX_BORDER_SOLID 1 /* drawn inside the outline of the box-bound shapes */
+#define EFX_BORDER_DASH 2
+#define EFX_BORDER_DOT 3
+#define EFX_BORDER_DASH_DOT 4
+#define EFX_BORDER_DASH_DOT_DOT 5
+
+/* Bevel styles (inner and outer). */
+#define EFX_BEVEL_NONE 0
+#define EFX_BEVEL_SWAPPED 1 /* colour 2 towards the top left, colour 1 towards the bottom right */
+#define EFX_BEVEL_NORMAL 2  /* (any other value) colour 1 towards the top left */
+
+/* Draws shape `shapeCode` fitted into `*rect` of `hdc`: a drop shadow offset
+ * by (shadowX, shadowY), an outer bevel, the border, the fill, the interior
+ * and an inner bevel (the square, rectangle, their rounded forms, circle and
+ * ellipse, with a border), composed off screen and copied in at once.
+ * `pictureRect` of `hdcPicture` is tiled for the picture interiors;
+ * `shapeData` is the bitmap record of EFX_SHAPE_BITMAP. 1; -13 for a null DC
+ * or rectangle, a border or fill style outside its table, a picture interior
+ * without a picture DC or with a null or empty picture rectangle, the bitmap
+ * shape without a valid record, a negative width, or offsets and widths that
+ * leave no room for the shape; -1 when a working image, pen, brush or region
+ * cannot be made (the destination is then untouched). */
+EFX_API int WINAPI K_EfxDraw3dShape(HDC hdc, int shapeCode, const RECT *rect,
+                                    COLORREF backgroundColor, HDC hdcPicture,
+                                    const RECT *pictureRect, int interiorStyle, COLORREF fillColor,
+                                    int fillStyle, COLORREF borderColor, int borderStyle,
+                                    int borderWidth, COLORREF innerColor1, COLORREF innerColor2,
+                                    int innerStyle, int innerWidth, COLORREF outerColor1,
+                                    COLORREF outerColor2, int outerStyle, int outerWidth,
+                                    int shadowX, int shadowY, COLORREF shadowColor,
+                                    const void *shapeData);
+
 #endif /* EFX_EFX_H */

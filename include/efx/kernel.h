@@ -289,4 +289,28 @@ EFXK_API int WINAPI SetImagePixel(EfxImage *rec, int x, int y, COLORREF color);
  * unchanged). */
 EFXK_API int WINAPI ConvertRectRowOrder(const EfxImage *rec, int rowOrder, RECT *rect);
 
+/* ---- Image DCs --------------------------------------------------------------
+ * A device context that paints into the image of a bitmap record, for GDI
+ * drawing on a record's pixels.
+ *
+ * The DC holds a DIB section of the record's depth, colour table and row
+ * order. A DIB section cannot be laid over memory that the caller already
+ * owns on every system this library runs on, so the record's pixels are
+ * copied into the section when the DC is made and copied back into the
+ * record when it is released: the record shows what was drawn only after
+ * DeleteImageDC, and changes made to the record's pixels while the DC lives
+ * are overwritten then. The DC and its section are tracked (a DC and a
+ * bitmap, each a creation that fault injection can fail). */
+
+/* A memory DC painting into `rec`'s image (coordinates from the picture's
+ * top row), or null when `rec` holds no image (CheckImageRecord) or the DC or
+ * its section cannot be made. */
+EFXK_API HDC WINAPI CreateImageDC(EfxImage *rec);
+/* Copies what was drawn back into the record and releases the DC and its
+ * section. EFXK_OK; -13 for a DC not made by CreateImageDC (nothing is
+ * touched), or when the record no longer holds the image the DC was made
+ * from (freed or redescribed since): the DC is then released without a copy
+ * back. */
+EFXK_API int WINAPI DeleteImageDC(HDC dc);
+
 #endif /* EFX_KERNEL_H */

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "catalogue.h"
+#include "draw_shape.h"
 #include "gallery.h"
 #include "image_io.h"
 #include "names.h"
@@ -47,6 +48,8 @@ const char kHelp[] =
     "                            SRCPAINT, SRCAND, SRCINVERT, ..., or a code)\n"
     "        --amplitude N       wave amplitude (default 8)\n"
     "        --cycles N          wave cycles (default 2)\n"
+    "  draw shape CODE [OPTIONS] -o OUT.png\n"
+    "      One three-dimensional shape as a still picture (efx draw shape --help).\n"
     "  gallery -o DIR [--size WxH] [--grain N] [--delay MS] [--hold MS]\n"
     "      Renders a representative of every built family into DIR, with\n"
     "      index.html showing them with their codes and names.\n"
@@ -402,6 +405,21 @@ int runGalleryCommand(const std::vector<std::string> &args, std::FILE *out, std:
     return runGallery(options, out, err);
 }
 
+// efx draw KIND ...: still pictures of the library's drawing exports.
+int runDraw(const std::vector<std::string> &args, std::FILE *err) {
+    if (args.empty())
+        throw UsageError{"draw needs a kind: shape"};
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    std::vector<char *> argv;
+    for (std::string &a : rest)
+        argv.push_back(a.data());
+    if (args[0] == "shape") {
+        std::fflush(err);
+        return drawShape(int(argv.size()), argv.data());
+    }
+    throw UsageError{"unknown kind '" + args[0] + "' for draw; the kinds are: shape"};
+}
+
 } // namespace
 
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
@@ -411,7 +429,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
         const std::string &command = args[0];
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         for (const std::string &a : rest) {
-            if (a == "--help" || a == "-h") {
+            if ((a == "--help" || a == "-h") && command != "draw") {
                 std::fputs(kHelp, out);
                 return kExitOk;
             }
@@ -424,6 +442,8 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
             return runList(rest, out);
         if (command == "render")
             return runRender(rest, out, err);
+        if (command == "draw")
+            return runDraw(rest, err);
         if (command == "gallery")
             return runGalleryCommand(rest, out, err);
         if (!command.empty() && command[0] == '-')
