@@ -47,6 +47,7 @@ const char kHelp[] =
     "                            SRCPAINT, SRCAND, SRCINVERT, ..., or a code)\n"
     "        --amplitude N       wave amplitude (default 8)\n"
     "        --cycles N          wave cycles (default 2)\n"
+    "        --via-bitmap        paint B as a bitmap record (K_EfxPaintBitmap)\n"
     "  gallery -o DIR [--size WxH] [--grain N] [--delay MS] [--hold MS]\n"
     "      Renders a representative of every built family into DIR, with\n"
     "      index.html showing them with their codes and names.\n"
@@ -306,7 +307,10 @@ int runRender(const std::vector<std::string> &args, std::FILE *out, std::FILE *e
             options.amplitude = int(parseInteger(o, reader.value(), INT32_MIN, INT32_MAX));
         else if (o == "--cycles")
             options.cycles = int(parseInteger(o, reader.value(), INT32_MIN, INT32_MAX));
-        else if (reader.isOption())
+        else if (o == "--via-bitmap") {
+            reader.noValue();
+            options.viaBitmap = true;
+        } else if (reader.isOption())
             unknownOption(o);
         else if (!code)
             // The export takes the code as an unsigned 32-bit value; a negative
