@@ -16,6 +16,9 @@ EFX_API int WINAPI K_EfxPaintBitmap(HDC hdc, const EfxImage *bitmap, const RECT 
     if (!bitmap || !hdc || !destRect || !(bitmap->flags & EFX_IMAGE_ALLOCATED) || grain == 0 ||
         grain > uint32_t(INT32_MAX))
         return EFX_ERR_BAD_ARGUMENT;
+    // A deleted DC, another object's handle or garbage is refused too.
+    if (!isDeviceContext(hdc))
+        return EFX_ERR_BAD_ARGUMENT;
     const TransitionArgs t{effectCode, grain,       delayMs,  waveAmplitude, waveCycles, passIndex,
                            passCount,  useKeyColor, keyColor, bandWidth,     bandColor,  dwRop};
     return paintBitmapRecord(hdc, *bitmap, srcRect, srcClipRect, *destRect, destClipRect, t);

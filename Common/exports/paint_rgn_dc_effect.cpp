@@ -6,8 +6,8 @@
 EFX_API int WINAPI K_PaintRgnDCEffect(HDC hdc, const EfxImage *bitmap, const RECT *srcRect,
                                       const RECT *srcClipRect, const RECT *destRect,
                                       const RECT *destClipRect, DWORD dwRop, UINT effectCode) {
-    // A missing DC is refused before the region is asked for.
-    if (!hdc)
+    // A missing (or dead) DC is refused before the region is asked for.
+    if (!efx::isDeviceContext(hdc))
         return EFX_ERR_BAD_ARGUMENT;
     if (!bitmap)
         return EFX_ERR_NO_IMAGE;

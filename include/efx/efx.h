@@ -85,9 +85,10 @@ struct EfxImage;
 
 /* Paints the record in with the transition `effectCode` and the transition
  * arguments of K_EfxEffectBlt. 1 (also when nothing is visible), -13 for a
- * missing record, DC or destination rectangle, a record without an image or
- * a grain of 0, -1 when a working object cannot be made, or the status of
- * the display library's painting or of the transition. With `useKeyColor`,
+ * missing record, DC or destination rectangle, a record without an image, a
+ * grain of 0 or a handle that is no live DC, -1 when a working object cannot
+ * be made, or the status of the display library's painting or of the
+ * transition. With `useKeyColor`,
  * `keyColor` is a colour of the record (EFX_KEY_PALETTE_INDEX | i for entry
  * i of an indexed record's palette). */
 EFX_API int WINAPI K_EfxPaintBitmap(HDC hdc, const struct EfxImage *bitmap, const RECT *srcRect,
@@ -102,7 +103,7 @@ EFX_API int WINAPI K_PaintDCEffect(HDC hdc, const struct EfxImage *bitmap, const
                                    const RECT *srcClipRect, const RECT *destRect,
                                    const RECT *destClipRect, DWORD dwRop, UINT effectCode);
 /* K_PaintDCEffect clipped, on top of the DC's own clip, to the region of the
- * destination that the record's pixels cover. -13 for a null DC, -2 for a
+ * destination that the record's pixels cover. -13 for a null or dead DC, -2 for a
  * null record, -13 for a null destination rectangle (in this order), the
  * display library's status when it cannot make the region. */
 EFX_API int WINAPI K_PaintRgnDCEffect(HDC hdc, const struct EfxImage *bitmap, const RECT *srcRect,

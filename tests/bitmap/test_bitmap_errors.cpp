@@ -22,6 +22,9 @@ TEST_F(BitmapErrors, ArgumentsAreCheckedInOrderBeforeAnythingIsMade) {
         const char *what;
         int got, want;
     };
+    HDC deleted = CreateCompatibleDC(nullptr);
+    DeleteDC(deleted);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     dest.fillCoded(1);
     const auto old = dest.pixels();
     const UINT before = KernelCreationCount();
@@ -50,6 +53,17 @@ TEST_F(BitmapErrors, ArgumentsAreCheckedInOrderBeforeAnythingIsMade) {
          K_EfxPaintBitmap(dc, rec, nullptr, nullptr, &r, nullptr, 2000, 0x80000000u, 0, 0, 0, 1, 1,
                           FALSE, 0, 0, 0, SRCCOPY),
          EFX_ERR_BAD_ARGUMENT},
+        {"a deleted DC",
+         K_EfxPaintBitmap(deleted, rec, nullptr, nullptr, &r, nullptr, 2000, 1, 0, 0, 0, 1, 1,
+                          FALSE, 0, 0, 0, SRCCOPY),
+         EFX_ERR_BAD_ARGUMENT},
+        {"a brush for a DC",
+         K_EfxPaintBitmap(reinterpret_cast<HDC>(brush), rec, nullptr, nullptr, &r, nullptr, 2000, 1,
+                          0, 0, 0, 1, 1, FALSE, 0, 0, 0, SRCCOPY),
+         EFX_ERR_BAD_ARGUMENT},
+        {"region effect: a deleted DC",
+         K_PaintRgnDCEffect(deleted, rec, nullptr, nullptr, &r, nullptr, SRCCOPY, 2000),
+         EFX_ERR_BAD_ARGUMENT},
         {"DC effect: no DC",
          K_PaintDCEffect(nullptr, rec, nullptr, nullptr, &r, nullptr, SRCCOPY, 2000),
          EFX_ERR_BAD_ARGUMENT},
@@ -73,6 +87,7 @@ TEST_F(BitmapErrors, ArgumentsAreCheckedInOrderBeforeAnythingIsMade) {
         EXPECT_EQ(c.got, c.want) << c.what;
     EXPECT_EQ(KernelCreationCount(), before) << "nothing was made";
     EXPECT_EQ(dest.pixels(), old);
+    DeleteObject(brush);
 }
 
 // Errors found later, by the frame or the display library, are returned
