@@ -28,6 +28,10 @@ int32_t maskedTextureFill(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, 
 int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx,
                         int32_t sy, COLORREF keyColor, DWORD rop);
 
+// The palette currently selected in a DC (read, the DC is not written).
+// EFX_OK.
+int32_t currentPalette(HDC dc, HPALETTE &current);
+
 // Edge band: a bandWidth x bandHeight image of the band colour, held in the
 // context's band fields. 1, or -1 with nothing left allocated.
 int32_t createEdgeBand(EffectContext &c, int32_t bandWidth, int32_t bandHeight);

@@ -5,15 +5,16 @@
 #include <efx/display.h>
 
 namespace efx {
-namespace {
 
-// The palette currently selected in a DC, read without writing the DC: the
-// source DC may be shared with other threads painting from it, and the
-// library writes no state of a DC it does not paint into.
+// Read without writing the DC: the source DC may be shared with other
+// threads painting from it, and the library writes no state of a DC it does
+// not paint into.
 int32_t currentPalette(HDC dc, HPALETTE &current) {
     current = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
     return EFX_OK;
 }
+
+namespace {
 
 // The colour the work DC really shows for a plain colour: a 1 x 1 image of
 // it painted through the display library, with colour matching (mode flag 4)

@@ -85,5 +85,39 @@ EFXD_API int WINAPI ScaleImageToMono(const EfxImage *src, const RECT *srcRect, E
  * one that is not 1 bit per pixel; EFXK_ERR_RESOURCE when a region cannot be
  * made (nothing is left allocated). `*region` is null on failure. */
 EFXD_API int WINAPI CreateRegionFromMono(const EfxImage *mono, HRGN *region);
+/* The palette with which `rec` is painted on `dc`, for DCs that show a
+ * palette: for a record of 8 bits per pixel or less its own colours (through
+ * its lookup table when that is in use, as PaintImage shows them), entry i
+ * being colour index i; for deeper records a 6 x 6 x 6 colour cube followed
+ * by 40 greys.
+ *
+ * Ownership: every call makes a new palette through the kernel library's
+ * tracked creation (EFX_TRACK_PALETTE). It belongs to the caller, who
+ * deselects it from every DC it was selected into and then releases it with
+ * DeleteTrackedObject; this library keeps no reference to it.
+ *
+ * Null for a null or invalid `dc`, a record that holds no image
+ * (CheckImageRecord), or when the palette cannot be made. */
+EFXD_API HPALETTE WINAPI CreatePaintPalette(HDC dc, const EfxImage *rec);
+
+/* The region of `rec` painted from `src` (the whole image when null; in the
+ * record's row order) into `dst`: the destination pixels whose source pixel,
+ * by PaintImage's nearest-pixel mapping, lies inside the image. The mapping
+ * is monotonic on each axis, so the region is a rectangle (empty when no
+ * pixel qualifies), in the coordinates of `dst`.
+ *
+ * `*region` receives the region and `*owned` whether the caller is to delete
+ * it: this library makes a new tracked region (EFX_TRACK_REGION) on every
+ * call and always sets `*owned` to TRUE; the caller releases it with
+ * DeleteTrackedObject. A caller must still honour a FALSE flag (a region it
+ * may use but not delete).
+ *
+ * EFXK_OK; EFXK_ERR_BAD_ARGUMENT for a null `dst`, `region` or `owned`, a
+ * record that holds no image, a `src` that cannot be converted to the
+ * top-down row order, or a rectangle more than 2^30 pixels wide or high;
+ * EFXK_ERR_RESOURCE when the region cannot be made. On failure `*region` is
+ * null and `*owned` FALSE. */
+EFXD_API int WINAPI CreateImageRegionForRect(const EfxImage *rec, const RECT *src, const RECT *dst,
+                                             HRGN *region, BOOL *owned);
 
 #endif /* EFX_DISPLAY_H */

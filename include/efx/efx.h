@@ -195,5 +195,42 @@ EFX_API int WINAPI K_EfxDraw3dShape(HDC hdc, int shapeCode, const RECT *rect,
                                     COLORREF outerColor2, int outerStyle, int outerWidth,
                                     int shadowX, int shadowY, COLORREF shadowColor,
                                     const void *shapeData);
+/* ---- Painting bitmap records -------------------------------------------
+ * The record is the kernel library's (struct EfxImage, efx/kernel.h); it
+ * must hold an image (flag EFX_IMAGE_ALLOCATED). Rectangles: `srcRect` is
+ * the part of the image painted (the whole image when null), in the
+ * record's row order; `srcClipRect` narrows it (none when null); `destRect`
+ * receives it, stretched (required); `destClipRect` narrows what may change
+ * on `hdc` (none when null), as does the DC's own clip region. Only the
+ * visible part of `destRect` is painted and nothing outside it changes. The
+ * DC's selections, clip and stretching mode are as they were afterwards. */
+struct EfxImage;
+
+/* Paints the record in with the transition `effectCode` and the transition
+ * arguments of K_EfxEffectBlt. 1 (also when nothing is visible), -13 for a
+ * missing record, DC or destination rectangle, a record without an image, a
+ * grain of 0 or a handle that is no live DC, -1 when a working object cannot
+ * be made, or the status of the display library's painting or of the
+ * transition. With `useKeyColor`,
+ * `keyColor` is a colour of the record (EFX_KEY_PALETTE_INDEX | i for entry
+ * i of an indexed record's palette). */
+EFX_API int WINAPI K_EfxPaintBitmap(HDC hdc, const struct EfxImage *bitmap, const RECT *srcRect,
+                                    const RECT *srcClipRect, const RECT *destRect,
+                                    const RECT *destClipRect, UINT effectCode, UINT grain,
+                                    UINT delayMs, int waveAmplitude, int waveCycles, UINT passIndex,
+                                    UINT passCount, BOOL useKeyColor, COLORREF keyColor,
+                                    UINT bandWidth, COLORREF bandColor, DWORD dwRop);
+/* K_EfxPaintBitmap with grain 1, no delay, wave amplitude 20 and 1 cycle,
+ * one pass, no transparent colour and no edge band. */
+EFX_API int WINAPI K_PaintDCEffect(HDC hdc, const struct EfxImage *bitmap, const RECT *srcRect,
+                                   const RECT *srcClipRect, const RECT *destRect,
+                                   const RECT *destClipRect, DWORD dwRop, UINT effectCode);
+/* K_PaintDCEffect clipped, on top of the DC's own clip, to the region of the
+ * destination that the record's pixels cover. -13 for a null or dead DC, -2 for a
+ * null record, -13 for a null destination rectangle (in this order), the
+ * display library's status when it cannot make the region. */
+EFX_API int WINAPI K_PaintRgnDCEffect(HDC hdc, const struct EfxImage *bitmap, const RECT *srcRect,
+                                      const RECT *srcClipRect, const RECT *destRect,
+                                      const RECT *destClipRect, DWORD dwRop, UINT effectCode);
 
 #endif /* EFX_EFX_H */

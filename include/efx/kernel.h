@@ -313,4 +313,26 @@ EFXK_API HDC WINAPI CreateImageDC(EfxImage *rec);
  * back. */
 EFXK_API int WINAPI DeleteImageDC(HDC dc);
 
+/* ---- Palettes ---------------------------------------------------------------
+ * Reads of the colours of a record's palette and of a GDI palette, and the
+ * nearest-entry search behind palette-index colours. */
+
+/* Copies up to `count` entries of the palette of the indexed image `rec` (1,
+ * 4 or 8 bits per pixel), from entry `index` on, into `out`. Returns the
+ * number copied (at least 1), or 0 when `rec` holds no image
+ * (CheckImageRecord), has more than 8 bits per pixel, `index` lies outside
+ * its palette, `count` is not positive or `out` is null. */
+EFXK_API int WINAPI GetImagePaletteColors(const EfxImage *rec, int index, int count, RGBQUAD *out);
+/* GetPaletteEntries of `palette` from entry `first`: the number of entries
+ * copied into `out` (at most `count`); with a null `out`, the number of
+ * entries the palette holds. 0 for a null or invalid palette, a negative
+ * `first` or `count`, or `first` beyond the last entry. */
+EFXK_API int WINAPI GetPaletteColors(HPALETTE palette, int first, int count, PALETTEENTRY *out);
+/* The index of the entry of `entries[0 .. count)` nearest to (red, green,
+ * blue): the smallest squared distance in RGB, the first of equals. The
+ * same search picks the index SetImagePixel stores for a plain colour.
+ * EFXK_ERR_BAD_ARGUMENT for null entries or a count below 1. */
+EFXK_API int WINAPI FindNearestPaletteIndex(const PALETTEENTRY *entries, int count, int red,
+                                            int green, int blue);
+
 #endif /* EFX_KERNEL_H */

@@ -283,7 +283,11 @@ EFXD_API int WINAPI PaintImage(HDC dc, const EfxImage *rec, const RECT *src, con
 
     // Source rectangles in picture terms (rows from the top).
     RECT s = src ? *src : RECT{0, 0, rec->width, rec->height};
-    RECT q = srcClip ? *srcClip : s;
+    // Without a clip the source rectangle bounds the pixels, also when it
+    // is reversed (a mirrored painting).
+    RECT q = srcClip ? *srcClip
+                     : RECT{std::min(s.left, s.right), std::min(s.top, s.bottom),
+                            std::max(s.left, s.right), std::max(s.top, s.bottom)};
     if (ConvertRectRowOrder(rec, EFX_IMAGE_TOP_DOWN, &s) != EFXK_OK ||
         ConvertRectRowOrder(rec, EFX_IMAGE_TOP_DOWN, &q) != EFXK_OK)
         return EFXK_ERR_BAD_ARGUMENT;

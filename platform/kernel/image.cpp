@@ -1,4 +1,5 @@
 // Bitmap records: description, allocation, pixel writes, row order.
+#include "nearest.h"
 #include "registry.h"
 
 #include <cstdlib>
@@ -94,19 +95,7 @@ bool holdsTrackedImage(const EfxImage *rec, Entry *entry) {
 }
 
 int nearestPaletteIndex(const RGBQUAD *palette, int count, COLORREF color) {
-    int red = GetRValue(color), green = GetGValue(color), blue = GetBValue(color);
-    int best = 0;
-    int bestDistance = 0x7FFFFFFF;
-    for (int i = 0; i < count; ++i) {
-        int dr = palette[i].rgbRed - red, dg = palette[i].rgbGreen - green,
-            db = palette[i].rgbBlue - blue;
-        int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
+    return nearestEntry(palette, count, GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
 } // namespace

@@ -123,7 +123,10 @@ COLORREF expectedAt(int x, int y, int w, int h, const RECT &s, const RECT *q, co
     int64_t sy = referenceSource(y, s.top, s.bottom, d.top, d.bottom);
     if (sx == INT64_MIN || sy == INT64_MIN || !inside(sx, 0, w) || !inside(sy, 0, h))
         return kBackground;
-    RECT clip = q ? *q : s;
+    // No clip: the source rectangle alone bounds the pixels, reversed or not.
+    RECT clip = q ? *q
+                  : RECT{std::min(s.left, s.right), std::min(s.top, s.bottom),
+                         std::max(s.left, s.right), std::max(s.top, s.bottom)};
     if (!inside(sx, clip.left, clip.right) || !inside(sy, clip.top, clip.bottom))
         return kBackground;
     if (!inside(sx, std::min(s.left, s.right), std::max(s.left, s.right)) ||

@@ -48,6 +48,7 @@ const char kHelp[] =
     "                            SRCPAINT, SRCAND, SRCINVERT, ..., or a code)\n"
     "        --amplitude N       wave amplitude (default 8)\n"
     "        --cycles N          wave cycles (default 2)\n"
+    "        --via-bitmap        paint B as a bitmap record (K_EfxPaintBitmap)\n"
     "  draw shape CODE [OPTIONS] -o OUT.png\n"
     "      One three-dimensional shape as a still picture (efx draw shape --help).\n"
     "  gallery -o DIR [--size WxH] [--grain N] [--delay MS] [--hold MS]\n"
@@ -309,7 +310,10 @@ int runRender(const std::vector<std::string> &args, std::FILE *out, std::FILE *e
             options.amplitude = int(parseInteger(o, reader.value(), INT32_MIN, INT32_MAX));
         else if (o == "--cycles")
             options.cycles = int(parseInteger(o, reader.value(), INT32_MIN, INT32_MAX));
-        else if (reader.isOption())
+        else if (o == "--via-bitmap") {
+            reader.noValue();
+            options.viaBitmap = true;
+        } else if (reader.isOption())
             unknownOption(o);
         else if (!code)
             // The export takes the code as an unsigned 32-bit value; a negative

@@ -8,6 +8,8 @@
 #include <efx/kernel.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace efxcli {
 namespace {
@@ -41,6 +43,33 @@ struct CallbackRegistration {
     ~CallbackRegistration() { SetStatusCallback(nullptr, 0); }
 };
 
+// A 32-bpp top-down bitmap record holding a copy of a surface's pixels,
+// freed when it goes.
+class SurfaceRecord {
+  public:
+    explicit SurfaceRecord(const Surface &surface) {
+        if (CreateImage(&rec_, EFX_IMAGE_RECORD_SIZE, EFX_IMAGE_MEMORY_CONVENTIONAL,
+                        surface.width(), surface.height(), 32, EFX_IMAGE_ORDER_BGR,
+                        EFX_IMAGE_TOP_DOWN) != EFXK_OK)
+            return;
+        // Both hold rows of blue, green, red and one unused byte per pixel.
+        const size_t rowBytes = size_t(surface.width()) * 4;
+        for (int y = 0; y < surface.height(); ++y)
+            std::memcpy(rec_.pixels + size_t(y) * size_t(rec_.bytesPerRow),
+                        surface.pixels() + size_t(y) * size_t(surface.width()), rowBytes);
+        ok_ = true;
+    }
+    ~SurfaceRecord() { FreeImage(&rec_); }
+    SurfaceRecord(const SurfaceRecord &) = delete;
+    SurfaceRecord &operator=(const SurfaceRecord &) = delete;
+    bool ok() const { return ok_; }
+    const EfxImage *get() const { return &rec_; }
+
+  private:
+    EfxImage rec_{};
+    bool ok_ = false;
+};
+
 } // namespace
 
 RenderResult renderTransition(const RenderOptions &options, FrameSink &sink,
@@ -61,6 +90,16 @@ RenderResult renderTransition(const RenderOptions &options, FrameSink &sink,
         !paintPicture(source, options.toPath, BuiltinPicture::Night, result.error))
         return result;
 
+    std::optional<SurfaceRecord> record;
+    if (options.viaBitmap) {
+        record.emplace(source);
+        if (!record->ok()) {
+            result.error = "cannot make a bitmap record of " + std::to_string(options.width) + "x" +
+                           std::to_string(options.height) + " (out of memory?)";
+            return result;
+        }
+    }
+
     const int hold = options.holdMs >= 0 ? options.holdMs : int(options.delayMs);
     CallbackState state{&progress};
     state.passes = std::max<uint32_t>(options.passes, 1);
@@ -71,11 +110,21 @@ RenderResult renderTransition(const RenderOptions &options, FrameSink &sink,
         int32_t status = EFX_OK;
         for (uint32_t pass = 0; pass < state.passes && status == EFX_OK; ++pass) {
             state.pass = pass;
-            status = K_EfxEffectBlt(destination.dc(), 0, 0, options.width, options.height,
-                                    source.dc(), 0, 0, options.code, options.grain, options.delayMs,
-                                    options.amplitude, options.cycles, pass + 1, state.passes,
-                                    options.useKey ? TRUE : FALSE, options.key, options.bandWidth,
-                                    options.bandColor, options.rop);
+            const BOOL useKey = options.useKey ? TRUE : FALSE;
+            if (record) {
+                const RECT whole{0, 0, options.width, options.height};
+                status = K_EfxPaintBitmap(destination.dc(), record->get(), nullptr, nullptr, &whole,
+                                          nullptr, options.code, options.grain, options.delayMs,
+                                          options.amplitude, options.cycles, pass + 1, state.passes,
+                                          useKey, options.key, options.bandWidth, options.bandColor,
+                                          options.rop);
+            } else {
+                status = K_EfxEffectBlt(destination.dc(), 0, 0, options.width, options.height,
+                                        source.dc(), 0, 0, options.code, options.grain,
+                                        options.delayMs, options.amplitude, options.cycles,
+                                        pass + 1, state.passes, useKey, options.key,
+                                        options.bandWidth, options.bandColor, options.rop);
+            }
         }
         return status;
     };

@@ -26,6 +26,9 @@ struct RenderOptions {
     int cycles = 2;
     int holdMs = -1;              // how long the first and last pictures show; -1: the delay
     std::string fromPath, toPath; // empty: the built-in pictures
+    // Paint the "to" picture as a bitmap record of the kernel library through
+    // K_EfxPaintBitmap rather than from a DC through K_EfxEffectBlt.
+    bool viaBitmap = false;
     // Whether the transition is first rehearsed to learn where its steps end
     // (see recorder.h); by default only for pictures above kRehearseAbove.
     enum class Rehearsal { Auto, Always, Never } rehearsal = Rehearsal::Auto;
