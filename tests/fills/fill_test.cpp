@@ -93,8 +93,8 @@ bool inBand(uint32_t code, int64_t W, int64_t H, int64_t N, int64_t i, int64_t c
         const int64_t a = (W + H) * i / (2 * N);
         const int64_t b = (W + H) * (i + 1) / (2 * N) - a;
         const int64_t col = code >= 1014 ? W - 1 - c : c;
-        const int64_t near = col + r, far = (W - 1 - col) + (H - 1 - r);
-        return (near >= a && near < a + b) || (far >= a && far < a + b);
+        const int64_t fromNear = col + r, fromFar = (W - 1 - col) + (H - 1 - r);
+        return (fromNear >= a && fromNear < a + b) || (fromFar >= a && fromFar < a + b);
     }
     case 3000:
     case 3001: {

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "catalogue.h"
+#include "draw.h"
 #include "gallery.h"
 #include "image_io.h"
 #include "names.h"
@@ -50,6 +51,10 @@ const char kHelp[] =
     "  gallery -o DIR [--size WxH] [--grain N] [--delay MS] [--hold MS]\n"
     "      Renders a representative of every built family into DIR, with\n"
     "      index.html showing them with their codes and names.\n"
+    "  draw KIND ARGS [--size WxH] [--background RRGGBB] -o OUT.png\n"
+    "      Paints one still picture: a gradient, pattern, tile or frame (efx draw\n"
+    "      list shows every kind with its arguments, codes and names), e.g.\n"
+    "      efx draw gradient 1008 --size 320x200 -o g.png\n"
     "  help\n"
     "      This text (also efx --help).\n"
     "\n"
@@ -426,6 +431,8 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
             return runRender(rest, out, err);
         if (command == "gallery")
             return runGalleryCommand(rest, out, err);
+        if (command == "draw")
+            return runDraw(rest, out, err);
         if (!command.empty() && command[0] == '-')
             unknownOption(command);
         throw UsageError{"unknown command '" + command + "' (see efx --help)"};
