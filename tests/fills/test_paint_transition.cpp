@@ -15,6 +15,11 @@ class PaintTransition : public EfxTest {};
 
 const COLORREF kStart = RGB(250, 200, 30), kEnd = RGB(30, 40, 160);
 
+int WINAPI countReports(int, LPARAM user) {
+    ++*reinterpret_cast<int *>(user);
+    return 1;
+}
+
 struct Args {
     UINT style = 0;
     UINT steps = 16;
@@ -67,12 +72,7 @@ TEST_F(PaintTransition, SolidBackgroundInOneStep) {
     s.fillCoded(1);
     const auto before = s.pixels();
     int reports = 0;
-    SetStatusCallback(
-        [](int, LPARAM user) -> int {
-            ++*reinterpret_cast<int *>(user);
-            return 1;
-        },
-        reinterpret_cast<LPARAM>(&reports));
+    SetStatusCallback(countReports, reinterpret_cast<LPARAM>(&reports));
     Args a;
     a.rect = {2, 1, 9, 8};
     ASSERT_EQ(a.run(s.dc()), EFX_OK);
@@ -96,12 +96,7 @@ TEST_F(PaintTransition, HugeRectangleOverAWindow) {
         s.fillCoded(1);
         twin.fillCoded(1);
         int reports = 0;
-        SetStatusCallback(
-            [](int, LPARAM user) -> int {
-                ++*reinterpret_cast<int *>(user);
-                return 1;
-            },
-            reinterpret_cast<LPARAM>(&reports));
+        SetStatusCallback(countReports, reinterpret_cast<LPARAM>(&reports));
         Args a;
         a.style = style;
         a.rect = rect;
