@@ -62,6 +62,9 @@ TEST(Gallery, EveryAnimationDecodesAndThePageNamesEachEffect) {
 
     const std::string page = readText(out + "/index.html");
     ASSERT_FALSE(page.empty());
+    // The stills of efx draw follow the transitions.
+    EXPECT_NE(page.find("src=\"gradient-1.png\""), std::string::npos);
+    EXPECT_NE(page.find(">1000</span> horizontal gradient"), std::string::npos);
     for (int32_t code : efxcli::galleryCodes()) {
         const std::string file = std::to_string(code) + ".webp";
         const Animation animation = decodeWebP(out + "/" + file);

@@ -1,7 +1,7 @@
 #include "cli.h"
 
 #include "catalogue.h"
-#include "draw_shape.h"
+#include "draw.h"
 #include "gallery.h"
 #include "image_io.h"
 #include "names.h"
@@ -49,11 +49,15 @@ const char kHelp[] =
     "        --amplitude N       wave amplitude (default 8)\n"
     "        --cycles N          wave cycles (default 2)\n"
     "        --via-bitmap        paint B as a bitmap record (K_EfxPaintBitmap)\n"
-    "  draw shape CODE [OPTIONS] -o OUT.png\n"
-    "      One three-dimensional shape as a still picture (efx draw shape --help).\n"
     "  gallery -o DIR [--size WxH] [--grain N] [--delay MS] [--hold MS]\n"
     "      Renders a representative of every built family into DIR, with\n"
     "      index.html showing them with their codes and names.\n"
+    "  draw KIND ARGS [--size WxH] [--background RRGGBB] -o OUT.png\n"
+    "      Paints one still picture: a gradient, pattern, tile or frame (efx draw\n"
+    "      list shows every kind with its arguments, codes and names), e.g.\n"
+    "      efx draw gradient 1008 --size 320x200 -o g.png\n"
+    "  draw shape CODE [OPTIONS] -o OUT.png\n"
+    "      One three-dimensional shape as a still picture (efx draw shape --help).\n"
     "  help\n"
     "      This text (also efx --help).\n"
     "\n"
@@ -409,21 +413,6 @@ int runGalleryCommand(const std::vector<std::string> &args, std::FILE *out, std:
     return runGallery(options, out, err);
 }
 
-// efx draw KIND ...: still pictures of the library's drawing exports.
-int runDraw(const std::vector<std::string> &args, std::FILE *err) {
-    if (args.empty())
-        throw UsageError{"draw needs a kind: shape"};
-    std::vector<std::string> rest(args.begin() + 1, args.end());
-    std::vector<char *> argv;
-    for (std::string &a : rest)
-        argv.push_back(a.data());
-    if (args[0] == "shape") {
-        std::fflush(err);
-        return drawShape(int(argv.size()), argv.data());
-    }
-    throw UsageError{"unknown kind '" + args[0] + "' for draw; the kinds are: shape"};
-}
-
 } // namespace
 
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
@@ -446,10 +435,10 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
             return runList(rest, out);
         if (command == "render")
             return runRender(rest, out, err);
-        if (command == "draw")
-            return runDraw(rest, err);
         if (command == "gallery")
             return runGalleryCommand(rest, out, err);
+        if (command == "draw")
+            return runDraw(rest, out, err);
         if (!command.empty() && command[0] == '-')
             unknownOption(command);
         throw UsageError{"unknown command '" + command + "' (see efx --help)"};

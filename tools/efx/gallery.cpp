@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "cli.h"
+#include "draw.h"
 #include "names.h"
 #include "progress.h"
 #include "render.h"
@@ -82,7 +83,8 @@ struct Shown {
     int frames;
 };
 
-std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &shown) {
+std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &shown,
+                      const std::string &stills) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>efx transitions</title>\n<style>\n"
@@ -120,6 +122,7 @@ std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &s
     }
     if (!pending.empty())
         page += "<p>Not built yet (painted as a plain copy for now): " + pending + ".</p>\n";
+    page += stills;
     page += "</body>\n</html>\n";
     return page;
 }
@@ -185,8 +188,11 @@ int runGallery(const GalleryOptions &options, std::FILE *out, std::FILE *err) {
         shown.push_back(Shown{code, range ? range->family : "", file, result.frames});
     }
     bar.clear();
+    const std::vector<DrawnStill> stills =
+        drawGalleryStills(options.directory, options.width, options.height, err, failures);
     const std::string index = options.directory + "/index.html";
-    const std::string html = indexPage(options, shown);
+    const std::string html =
+        indexPage(options, shown, stillsSection(stills, options.width, options.height));
     std::FILE *page = std::fopen(index.c_str(), "wb");
     bool written = page && std::fwrite(html.data(), 1, html.size(), page) == html.size();
     if (page)
@@ -195,7 +201,8 @@ int runGallery(const GalleryOptions &options, std::FILE *out, std::FILE *err) {
         std::fprintf(err, "efx: cannot write '%s'\n", index.c_str());
         return kExitFailure;
     }
-    std::fprintf(out, "efx: gallery of %zu transitions in %s\n", shown.size(), index.c_str());
+    std::fprintf(out, "efx: gallery of %zu transitions and %zu stills in %s\n", shown.size(),
+                 stills.size(), index.c_str());
     return failures ? kExitFailure : kExitOk;
 }
 
