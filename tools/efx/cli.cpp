@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "catalogue.h"
+#include "draw_text.h"
 #include "gallery.h"
 #include "image_io.h"
 #include "names.h"
@@ -50,6 +51,7 @@ const char kHelp[] =
     "  gallery -o DIR [--size WxH] [--grain N] [--delay MS] [--hold MS]\n"
     "      Renders a representative of every built family into DIR, with\n"
     "      index.html showing them with their codes and names.\n"
+    "%s"
     "  help\n"
     "      This text (also efx --help).\n"
     "\n"
@@ -402,6 +404,16 @@ int runGalleryCommand(const std::vector<std::string> &args, std::FILE *out, std:
     return runGallery(options, out, err);
 }
 
+// efx draw KIND ...: the still pictures.
+int runDraw(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
+    if (args.empty())
+        throw UsageError{"draw needs a kind: text (see efx --help)"};
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "text")
+        return drawTextCommand(rest, out, err);
+    throw UsageError{"unknown kind '" + args[0] + "' for draw; the kinds are: text"};
+}
+
 } // namespace
 
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
@@ -412,12 +424,12 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         for (const std::string &a : rest) {
             if (a == "--help" || a == "-h") {
-                std::fputs(kHelp, out);
+                std::fprintf(out, kHelp, kDrawTextHelp);
                 return kExitOk;
             }
         }
         if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(kHelp, out);
+            std::fprintf(out, kHelp, kDrawTextHelp);
             return kExitOk;
         }
         if (command == "list")
@@ -426,6 +438,8 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
             return runRender(rest, out, err);
         if (command == "gallery")
             return runGalleryCommand(rest, out, err);
+        if (command == "draw")
+            return runDraw(rest, out, err);
         if (!command.empty() && command[0] == '-')
             unknownOption(command);
         throw UsageError{"unknown command '" + command + "' (see efx --help)"};
