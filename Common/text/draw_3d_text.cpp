@@ -5,6 +5,8 @@
 #include "../base/arith.h"
 #include "text3d.h"
 
+#include <climits>
+
 namespace efx {
 
 int32_t draw3dText(const TextRequest &q, const TextStyle &style) {
@@ -41,22 +43,29 @@ int32_t draw3dText(const TextRequest &q, const TextStyle &style) {
         return EFX_OK;
 
     // A textured face needs its mask, drawn before anything else so that a
-    // failure leaves the destination untouched. The mask covers only the
-    // part of the face that can be seen, and is drawn in the font the face
-    // is drawn in: the caller's font argument, or else the font the caller
-    // has selected into the DC.
+    // failure leaves the destination untouched, and drawn in the font the
+    // face is drawn in: the caller's font argument, or else the font the
+    // caller has selected into the DC. The mask covers the rows of the face
+    // that can be seen. Its columns start at the DC's column 0: DrawText
+    // centres a line at (left + right - width) / 2, truncated towards zero,
+    // so moving the rectangle sideways could move a line that is wider than
+    // it by one pixel against the face. Only a visible part left of column
+    // 0 moves the mask's origin there.
     TextMask mask;
     const Box seen = face.intersect(visible);
     const bool textured = q.texture && !seen.empty();
+    const int64_t maskLeft = seen.left < 0 ? seen.left : 0;
     if (textured) {
-        const Box inMask = face.moved(-seen.left, -seen.top);
-        // The shifted layout rectangle must keep its size in 32 bits; only a
-        // face over 2^31 pixels wide or high could fail that.
+        const Box inMask = face.moved(-maskLeft, -seen.top);
         const RECT layout = inMask.rect();
+        // The moved layout rectangle keeps its edges in 32 bits except for a
+        // face more than 2^31 pixels wide.
         if (layout.left != inMask.left || layout.top != inMask.top ||
-            layout.right != inMask.right || layout.bottom != inMask.bottom)
+            layout.right != inMask.right || layout.bottom != inMask.bottom ||
+            seen.right - maskLeft > INT32_MAX)
             return EFX_ERR_RESOURCE;
-        if (mask.create(q.dc, int32_t(seen.width()), int32_t(seen.height())) != EFX_OK)
+        if (mask.create(q.dc, int32_t(seen.right - maskLeft), int32_t(seen.height()),
+                        int32_t(seen.width()), int32_t(seen.height())) != EFX_OK)
             return EFX_ERR_RESOURCE;
         HDC m = mask.beginDrawing(static_cast<HFONT>(GetCurrentObject(q.dc, OBJ_FONT)),
                                   GetTextAlign(q.dc));
@@ -82,7 +91,8 @@ int32_t draw3dText(const TextRequest &q, const TextStyle &style) {
     // The texture is read at the face's place relative to the rectangle.
     const int64_t tx = seen.left - q.rect->left, ty = seen.top - q.rect->top;
     return mask.fill(q.dc, int32_t(seen.left), int32_t(seen.top), int32_t(seen.width()),
-                     int32_t(seen.height()), q.texture, addClamped(tx, 0), addClamped(ty, 0));
+                     int32_t(seen.height()), q.texture, addClamped(tx, 0), addClamped(ty, 0),
+                     int32_t(seen.left - maskLeft), 0);
 }
 
 } // namespace efx

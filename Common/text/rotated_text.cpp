@@ -179,7 +179,8 @@ int32_t drawRotated3dText(const TextRequest &q, const TextStyle &style, int32_t 
     const Box seen = face.intersect(visible);
     TextMask mask;
     const bool textured = q.texture && !seen.empty();
-    if (textured && mask.create(q.dc, int32_t(seen.width()), int32_t(seen.height())) != EFX_OK)
+    if (textured && mask.create(q.dc, int32_t(seen.width()), int32_t(seen.height()),
+                                int32_t(seen.width()), int32_t(seen.height())) != EFX_OK)
         return EFX_ERR_RESOURCE;
 
     TextDcState state(q.dc);
@@ -211,7 +212,7 @@ int32_t drawRotated3dText(const TextRequest &q, const TextStyle &style, int32_t 
         return EFX_OK;
     const int64_t tx = seen.left - q.rect->left, ty = seen.top - q.rect->top;
     return mask.fill(q.dc, int32_t(seen.left), int32_t(seen.top), int32_t(seen.width()),
-                     int32_t(seen.height()), q.texture, addClamped(tx, 0), addClamped(ty, 0));
+                     int32_t(seen.height()), q.texture, addClamped(tx, 0), addClamped(ty, 0), 0, 0);
 }
 
 } // namespace efx

@@ -247,17 +247,18 @@ void TextDcState::selectFont(HFONT font) {
         font_ = previous;
 }
 
-int32_t TextMask::create(HDC dest, int32_t width, int32_t height) {
+int32_t TextMask::create(HDC dest, int32_t maskWidth, int32_t maskHeight, int32_t faceWidth,
+                         int32_t faceHeight) {
     if (mask_.create(dest, [&] {
-            return CreateTrackedBitmap(width, height, 1, 1, nullptr, EFX_AT);
+            return CreateTrackedBitmap(maskWidth, maskHeight, 1, 1, nullptr, EFX_AT);
         }) != EFX_OK)
         return EFX_ERR_RESOURCE;
-    if (images_.create(dest, width, height) != EFX_OK) {
+    if (images_.create(dest, faceWidth, faceHeight) != EFX_OK) {
         mask_.release();
         return EFX_ERR_RESOURCE;
     }
-    width_ = width;
-    height_ = height;
+    width_ = maskWidth;
+    height_ = maskHeight;
     return EFX_OK;
 }
 
@@ -278,8 +279,9 @@ void TextMask::endDrawing() {
 }
 
 int32_t TextMask::fill(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC texture,
-                       int32_t tx, int32_t ty) {
-    return maskedTextureFill(images_, dest, x, y, w, h, texture, tx, ty, mask_.dc(), 0, 0, SRCCOPY);
+                       int32_t tx, int32_t ty, int32_t mx, int32_t my) {
+    return maskedTextureFill(images_, dest, x, y, w, h, texture, tx, ty, mask_.dc(), mx, my,
+                             SRCCOPY);
 }
 
 } // namespace efx

@@ -113,22 +113,25 @@ class TextDcState {
     HGDIOBJ font_ = nullptr;
 };
 
-// The text mask of a textured face: a white monochrome image of the visible
-// part of the face, on which the text is drawn in black, and the work images
-// of the masked texture fill. Everything is created before anything is
+// The text mask of a textured face: a white monochrome image on which the
+// text is drawn in black, and the work images of the masked texture fill for
+// the visible part of the face. Everything is created before anything is
 // painted.
 class TextMask {
   public:
-    // 1, or -1 with nothing left allocated.
-    int32_t create(HDC dest, int32_t width, int32_t height);
+    // A mask of maskWidth x maskHeight and fill images of faceWidth x
+    // faceHeight. 1, or -1 with nothing left allocated.
+    int32_t create(HDC dest, int32_t maskWidth, int32_t maskHeight, int32_t faceWidth,
+                   int32_t faceHeight);
     // Prepares the mask DC for drawing: white, black text, transparent
     // background, `font` selected (its previous font returned to it by
     // `endDrawing`).
     HDC beginDrawing(HFONT font, UINT textAlign);
     void endDrawing();
-    // The masked texture fill of the face area from the texture.
+    // The masked texture fill of the face area (x, y, w, h) from the texture
+    // at (tx, ty), through the mask at (mx, my).
     int32_t fill(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC texture, int32_t tx,
-                 int32_t ty);
+                 int32_t ty, int32_t mx, int32_t my);
 
   private:
     WorkSurface mask_;
