@@ -292,6 +292,61 @@ int drawTextCommand(const std::vector<std::string> &args, std::FILE *out, std::F
     return kExitOk;
 }
 
+std::string textGallerySection(const std::string &directory, std::FILE *err, int &failures) {
+    static const char *const kLookNames[EFX_TEXT_LOOK_COUNT] = {
+        "plain",    "low shadow",       "raised",       "high shadow", "sunken",        "drop",
+        "extruded", "extruded outline", "low shadow 2", "raised 2",    "high shadow 2", "sunken 2"};
+    struct Shot {
+        int look, angle;
+        bool texture;
+    };
+    std::vector<Shot> shots;
+    for (int look = 0; look < EFX_TEXT_LOOK_COUNT; ++look)
+        shots.push_back({look, 0, false});
+    for (int angle : {300, 900, 1800, 2700})
+        shots.push_back({EFX_TEXT_LOOK_EXTRUDED, angle, false});
+    shots.push_back({EFX_TEXT_LOOK_RAISED, 0, true});
+    shots.push_back({EFX_TEXT_LOOK_EXTRUDED, 300, true});
+    std::string html = "<h2>Three-dimensional text</h2>\n<div class=\"grid\">\n";
+    for (const Shot &shot : shots) {
+        TextPicture p;
+        p.text = "Efx";
+        p.size = 44;
+        p.look = shot.look;
+        p.angle = shot.angle;
+        p.align = EFX_TEXT_ALIGN_CENTER | EFX_TEXT_ALIGN_VCENTER;
+        p.texture = shot.texture;
+        p.texturePath = "sunset";
+        p.width = 180;
+        p.height = 120;
+        if (shot.look == EFX_TEXT_LOOK_EXTRUDED || shot.look == EFX_TEXT_LOOK_EXTRUDED_OUTLINE ||
+            shot.look == EFX_TEXT_LOOK_DROP) {
+            p.depthX = 6;
+            p.depthY = 5;
+        }
+        const std::string file = "text-" + std::to_string(shot.look) + "-" +
+                                 std::to_string(shot.angle) + (shot.texture ? "-textured" : "") +
+                                 ".png";
+        Image image;
+        std::string error;
+        if (!renderTextPicture(p, image, error) ||
+            !writePng(directory + "/" + file, image.width, image.height, image.pixels.data(),
+                      error)) {
+            std::fprintf(err, "efx: gallery: text %s: %s\n", file.c_str(), error.c_str());
+            ++failures;
+            continue;
+        }
+        std::string caption = "look " + std::to_string(shot.look) + " " + kLookNames[shot.look];
+        if (shot.angle)
+            caption += ", turned " + std::to_string(shot.angle / 10) + "&deg;";
+        if (shot.texture)
+            caption += ", textured";
+        html += "<figure><img src=\"" + file + "\" width=\"180\" height=\"120\" alt=\"" + caption +
+                "\"><figcaption>" + caption + "</figcaption></figure>\n";
+    }
+    return html + "</div>\n";
+}
+
 int drawText(int argc, char **argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

@@ -37,6 +37,11 @@ int drawTextCommand(const std::vector<std::string> &args, std::FILE *out, std::F
 // The same from a main-style argument list: argv[0] is "text".
 int drawText(int argc, char **argv);
 
+// The gallery's section of text: one PNG per look and per turn written into
+// `directory`, and the HTML that shows them. Failures are counted in
+// `failures` and reported on `err`.
+std::string textGallerySection(const std::string &directory, std::FILE *err, int &failures);
+
 // The help lines of `efx draw text`.
 extern const char kDrawTextHelp[];
 

@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "cli.h"
+#include "draw_text.h"
 #include "names.h"
 #include "progress.h"
 #include "render.h"
@@ -186,7 +187,8 @@ int runGallery(const GalleryOptions &options, std::FILE *out, std::FILE *err) {
     }
     bar.clear();
     const std::string index = options.directory + "/index.html";
-    const std::string html = indexPage(options, shown);
+    std::string html = indexPage(options, shown);
+    html.insert(html.rfind("</body>"), textGallerySection(options.directory, err, failures));
     std::FILE *page = std::fopen(index.c_str(), "wb");
     bool written = page && std::fwrite(html.data(), 1, html.size(), page) == html.size();
     if (page)
