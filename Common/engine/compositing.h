@@ -23,6 +23,20 @@ HBRUSH makePassBrush(uint32_t p, uint32_t m);
 int32_t maskedTextureFill(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC picture,
                           int32_t px, int32_t py, HDC mask, int32_t mx, int32_t my, DWORD rop);
 
+// The two work images of a masked texture fill, made ahead so that a caller
+// with several things to paint can fail before it has touched the
+// destination. 1, or -1 with nothing left allocated.
+struct MaskedFillImages {
+    WorkSurface a, b;
+    int32_t create(HDC dest, int32_t w, int32_t h);
+};
+
+// The masked texture fill through work images made beforehand (w by h, or
+// larger). 1, or -13 for a null DC or images that were not made.
+int32_t maskedTextureFill(MaskedFillImages &images, HDC dest, int32_t x, int32_t y, int32_t w,
+                          int32_t h, HDC picture, int32_t px, int32_t py, HDC mask, int32_t mx,
+                          int32_t my, DWORD rop);
+
 // Paints `src` into `dest`, leaving the source pixels of `keyColor`
 // transparent. 1, -13, -1 or the masked fill's status.
 int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx,

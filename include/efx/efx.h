@@ -333,5 +333,59 @@ EFX_API int WINAPI K_EfxDrawFrame(HDC hdc, RECT *rect, UINT flags, int middleWid
                                   COLORREF middleColor, int innerWidth, COLORREF innerLight,
                                   COLORREF innerDark, int outerWidth, COLORREF outerLight,
                                   COLORREF outerDark);
+/* Three-dimensional text: the text style word. Bits 0-3 hold the look, bits
+ * 4-7 the horizontal and bits 8-11 the vertical alignment, bit 12 asks for
+ * word wrapping. Other values of the look and alignment fields give -13. */
+#define EFX_TEXT_LOOK_PLAIN 0            /* the face alone (a shadow copy hidden under it) */
+#define EFX_TEXT_LOOK_LOW_SHADOW 1       /* shadow one pixel right and down */
+#define EFX_TEXT_LOOK_RAISED 2           /* highlight up-left, shadow down-right, one pixel */
+#define EFX_TEXT_LOOK_HIGH_SHADOW 3      /* shadow one pixel left and up */
+#define EFX_TEXT_LOOK_SUNKEN 4           /* shadow up-left, highlight down-right, one pixel */
+#define EFX_TEXT_LOOK_DROP 5             /* one highlight copy at the depth */
+#define EFX_TEXT_LOOK_EXTRUDED 6         /* highlight copies from the depth to the face */
+#define EFX_TEXT_LOOK_EXTRUDED_OUTLINE 7 /* extruded, then outlined in the shadow colour */
+#define EFX_TEXT_LOOK_LOW_SHADOW_2 8     /* as 1 to 4 with two-pixel offsets */
+#define EFX_TEXT_LOOK_RAISED_2 9
+#define EFX_TEXT_LOOK_HIGH_SHADOW_2 10
+#define EFX_TEXT_LOOK_SUNKEN_2 11
+#define EFX_TEXT_LOOK_COUNT 12
+#define EFX_TEXT_ALIGN_LEFT 0x000
+#define EFX_TEXT_ALIGN_CENTER 0x010
+#define EFX_TEXT_ALIGN_RIGHT 0x020
+#define EFX_TEXT_ALIGN_TOP 0x000
+#define EFX_TEXT_ALIGN_VCENTER 0x100
+#define EFX_TEXT_ALIGN_BOTTOM 0x200
+#define EFX_TEXT_WORD_WRAP 0x1000
+
+/* Draws `text` in `rect` of `hdc` with the look and alignment of `style`:
+ * copies in the highlight and shadow colours behind the face (looks 5 to 7
+ * offset by the depth), then the face in `faceColor`, or filled from
+ * `texture` (read at the face's place relative to `rect`) when it is not
+ * null. `font`, when not null, is used instead of the DC's font. Nothing
+ * outside `rect` is drawn. 1; -13 for a missing or invalid DC, text,
+ * rectangle, font or texture handle, or an undefined look or alignment
+ * (nothing drawn then); -1 when a working image cannot be made (nothing
+ * drawn). */
+EFX_API int WINAPI K_EfxDraw3dText(HDC hdc, LPCWSTR text, const RECT *rect, DWORD style, int depthX,
+                                   int depthY, COLORREF faceColor, COLORREF highlightColor,
+                                   COLORREF shadowColor, HFONT font, HDC texture);
+/* The same with a narrow text (UTF-8 on Linux, the ANSI code page on
+ * Windows); -1 when the text cannot be converted. */
+EFX_API int WINAPI K_EfxDraw3dTextA(HDC hdc, LPCSTR text, const RECT *rect, DWORD style, int depthX,
+                                    int depthY, COLORREF faceColor, COLORREF highlightColor,
+                                    COLORREF shadowColor, HFONT font, HDC texture);
+/* Three-dimensional text turned by `angle` tenths of a degree counter-
+ * clockwise, line by line (CR LF, CR and LF each end a line), centred lines
+ * stepping along the turned down direction, clipped to the face rectangle
+ * within the DC's clip, which is left as it was. Angle 0 is K_EfxDraw3dText.
+ * Statuses as K_EfxDraw3dText; -1 also when the turned font cannot be made. */
+EFX_API int WINAPI K_EfxDrawRotated3dText(HDC hdc, LPCWSTR text, const RECT *rect, int angle,
+                                          DWORD style, int depthX, int depthY, COLORREF faceColor,
+                                          COLORREF highlightColor, COLORREF shadowColor, HFONT font,
+                                          HDC texture);
+EFX_API int WINAPI K_EfxDrawRotated3dTextA(HDC hdc, LPCSTR text, const RECT *rect, int angle,
+                                           DWORD style, int depthX, int depthY, COLORREF faceColor,
+                                           COLORREF highlightColor, COLORREF shadowColor,
+                                           HFONT font, HDC texture);
 
 #endif /* EFX_EFX_H */

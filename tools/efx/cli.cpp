@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "draw.h"
+#include "draw_text.h"
 #include "gallery.h"
 #include "image_io.h"
 #include "names.h"
@@ -58,6 +59,7 @@ const char kHelp[] =
     "      efx draw gradient 1008 --size 320x200 -o g.png\n"
     "  draw shape CODE [OPTIONS] -o OUT.png\n"
     "      One three-dimensional shape as a still picture (efx draw shape --help).\n"
+    "%s"
     "  help\n"
     "      This text (also efx --help).\n"
     "\n"
@@ -423,12 +425,12 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         for (const std::string &a : rest) {
             if ((a == "--help" || a == "-h") && command != "draw") {
-                std::fputs(kHelp, out);
+                std::fprintf(out, kHelp, kDrawTextHelp);
                 return kExitOk;
             }
         }
         if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(kHelp, out);
+            std::fprintf(out, kHelp, kDrawTextHelp);
             return kExitOk;
         }
         if (command == "list")

@@ -2,6 +2,7 @@
 
 #include "cli.h"
 #include "draw_shape.h"
+#include "draw_text.h"
 #include "image_io.h"
 
 #include <efx/efx.h>
@@ -52,15 +53,27 @@ const DrawKind *findKind(const std::string &name) {
 }
 
 // The kinds whose files parse their own arguments: `efx draw KIND --help`.
+// Each takes the arguments after its kind.
+using OwnParser = int (*)(const std::vector<std::string> &args, std::FILE *out, std::FILE *err);
 struct OwnParserKind {
     const char *name;
-    int (*run)(int argc, char **argv);
+    OwnParser run;
 };
+int shapeCommand(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
+    std::vector<std::string> rest = args;
+    std::vector<char *> argv;
+    for (std::string &a : rest)
+        argv.push_back(a.data());
+    std::fflush(out);
+    std::fflush(err);
+    return drawShape(int(argv.size()), argv.data());
+}
 const OwnParserKind kOwnParserKinds[] = {
-    {"shape", drawShape},
+    {"shape", shapeCommand},
+    {"text", drawTextCommand},
 };
 
-int (*ownParserKind(const std::string &name))(int, char **) {
+OwnParser ownParserKind(const std::string &name) {
     for (const OwnParserKind &k : kOwnParserKinds)
         if (lower(name) == k.name)
             return k.run;
@@ -268,15 +281,8 @@ int runDraw(const std::vector<std::string> &args, std::FILE *out, std::FILE *err
         if (args[0] == "list")
             return listCodes(out);
         // Kinds that read their own options (and -o OUT.png).
-        if (const auto own = ownParserKind(args[0])) {
-            std::vector<std::string> rest(args.begin() + 1, args.end());
-            std::vector<char *> argv;
-            for (std::string &a : rest)
-                argv.push_back(a.data());
-            std::fflush(out);
-            std::fflush(err);
-            return own(int(argv.size()), argv.data());
-        }
+        if (const OwnParser own = ownParserKind(args[0]))
+            return own({args.begin() + 1, args.end()}, out, err);
         const DrawKind *kind = findKind(args[0]);
         if (!kind)
             throw DrawUsageError{"unknown draw kind '" + args[0] +

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "cli.h"
 #include "draw.h"
+#include "draw_text.h"
 #include "names.h"
 #include "progress.h"
 #include "render.h"
@@ -191,8 +192,9 @@ int runGallery(const GalleryOptions &options, std::FILE *out, std::FILE *err) {
     const std::vector<DrawnStill> stills =
         drawGalleryStills(options.directory, options.width, options.height, err, failures);
     const std::string index = options.directory + "/index.html";
-    const std::string html =
+    std::string html =
         indexPage(options, shown, stillsSection(stills, options.width, options.height));
+    html.insert(html.rfind("</body>"), textGallerySection(options.directory, err, failures));
     std::FILE *page = std::fopen(index.c_str(), "wb");
     bool written = page && std::fwrite(html.data(), 1, html.size(), page) == html.size();
     if (page)

@@ -1,0 +1,14 @@
+// K_EfxDraw3dTextA: K_EfxDraw3dText with a narrow text, converted by the
+// kernel library for the length of the call.
+#include <efx/efx.h>
+#include <efx/kernel.h>
+
+EFX_API int WINAPI K_EfxDraw3dTextA(HDC hdc, LPCSTR text, const RECT *rect, DWORD style, int depthX,
+                                    int depthY, COLORREF faceColor, COLORREF highlightColor,
+                                    COLORREF shadowColor, HFONT font, HDC texture) {
+    K_A2W wide;
+    if (wide.Convert(text) == 0)
+        return EFX_ERR_RESOURCE;
+    return K_EfxDraw3dText(hdc, wide.Value(), rect, style, depthX, depthY, faceColor,
+                           highlightColor, shadowColor, font, texture);
+}
