@@ -490,12 +490,10 @@ void paintCellLine(const EffectContext &c, int64_t x1, int64_t y1, int64_t x2, i
     cells.line(x1, y1, x2, y2);
 }
 
-int32_t effectClockSweep(EffectContext &c) {
-    return sweep(c, c.EffectCode - 4000);
-}
-
-int32_t effectFanSweep(EffectContext &c) {
-    return sweep(c, c.EffectCode - 4000);
+// Both rows of the sweeps: the clock row (param 0) and the fan row (param
+// 8, its first code's offset from the clock row's).
+int32_t effectClockSweep(const EffectCall &call) {
+    return sweep(call.context, call.variant + call.param);
 }
 
 } // namespace efx

@@ -95,10 +95,11 @@ int32_t zoom(const EffectContext &c) {
 
 } // namespace
 
-int32_t effectSqueeze(EffectContext &c) {
+int32_t effectSqueeze(const EffectCall &call) {
+    const EffectContext &c = call.context;
     if (c.Grain < 1)
         return EFX_ERR_BAD_ARGUMENT;
-    if (c.EffectCode != 9000)
+    if (call.variant != 0)
         return zoom(c);
     const int previous = SetStretchBltMode(c.DestDC, COLORONCOLOR);
     const int32_t status = squeeze(c);

@@ -104,8 +104,8 @@ TEST_F(CellLine, StartsAtTheFirstVisibleCellOfALongSegment) {
     c.SourceX = c.X, c.SourceY = c.Y;
     c.Grain = 1;
     c.RasterOp = SRCCOPY;
-    const int64_t far = int64_t(1) << 32;
-    paintCellLine(c, -far, -far, far, far - 1);
+    const int64_t reach = int64_t(1) << 32;
+    paintCellLine(c, -reach, -reach, reach, reach - 1);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(dest.at(x, y), y == x - 1 ? codedPixel(2, x, y) : codedPixel(1, x, y))
