@@ -4,6 +4,8 @@
 // must give what a stretch from a copy gives.
 #include "transition_log.h"
 
+#include <algorithm>
+
 using namespace efxtest;
 
 namespace {
@@ -93,6 +95,34 @@ TEST_F(Squeeze, StretchesWithColorOnColorAndRestoresTheMode) {
         EXPECT_TRUE(samePicture(rec.snapshots()[2], pic.pixels(), pic.width()));
         EXPECT_EQ(GetStretchBltMode(dest().dc()), mode);
     }
+}
+
+// A larger, odd-sized squeeze: every step's stretch within the destination
+// equals the stretch from a copy, with the inner rectangle moved by the
+// documented edge steps (left, right, top, bottom, each by at most g).
+TEST_F(Squeeze, StretchWithinTheDestinationEqualsAStretchFromACopy) {
+    const int w = 61, h = 47, g = 4;
+    const BltArgs a = scene(EFX_EFFECT_SQUEEZE_FIRST, w, h, g);
+    Surface &pic = surface(dest().width(), dest().height());
+    pic.setPixels(dest().pixels());
+    StepRecorder rec(&dest());
+    ASSERT_EQ(a.run(), 1);
+    Rect from{0, 0, w, h};
+    size_t k = 0;
+    while (from.l < from.r && from.t < from.b) {
+        Rect to = from;
+        to.l += std::min(to.r - to.l, g);
+        to.r -= std::min(to.r - to.l, g);
+        to.t += std::min(to.b - to.t, g);
+        to.b -= std::min(to.b - to.t, g);
+        squeezeStep(pic, from, to);
+        ++k;
+        ASSERT_LT(k, rec.snapshots().size());
+        ASSERT_TRUE(samePicture(rec.snapshots()[k], pic.pixels(), pic.width())) << "step " << k;
+        from = to;
+    }
+    EXPECT_EQ(k, 6u); // (ceil(47 / 4) + 1) / 2
+    EXPECT_EQ(rec.percents(), expectedReports(6));
 }
 
 // The zoom stretches the whole source into a rectangle growing by g on
