@@ -11,7 +11,8 @@ namespace efx {
 // longer axis from the segment's first point, the shorter axis advanced by
 // a whole-number slope with its remainder carried. Each cell is clamped to
 // the rectangle; cells the destination cannot show are skipped. A segment
-// of length zero paints nothing. Offsets may reach 2^33 in magnitude.
+// of length zero paints nothing. The two points may lie up to 2^33 apart
+// on each axis (the sweeps' boxes reach past 32 bits) without overflow.
 void paintCellLine(const EffectContext &c, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
 
 } // namespace efx
