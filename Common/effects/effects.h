@@ -18,6 +18,7 @@ int32_t effectConvergingWipe(const EffectCall &call);  // converging and divergi
 int32_t effectPairedWipe(const EffectCall &call);      // paired diagonal, split, cross
 int32_t effectBoxWipe(const EffectCall &call);         // box wipes
 int32_t effectRingBoxWipe(const EffectCall &call);     // alternate-ring box wipes
+int32_t effectClockSweep(const EffectCall &call);      // clock and fan sweeps
 int32_t effectPush(const EffectCall &call);            // pushes
 int32_t effectQuadrantPush(const EffectCall &call);    // quadrant pushes
 int32_t effectSlide(const EffectCall &call);           // slides
@@ -26,5 +27,6 @@ int32_t effectUnroll(const EffectCall &call);          // unrolls
 int32_t effectQuadrantUnroll(const EffectCall &call);  // quadrant unrolls
 int32_t effectStretch(const EffectCall &call);         // stretches
 int32_t effectQuadrantStretch(const EffectCall &call); // quadrant stretches
+int32_t effectSqueeze(const EffectCall &call);         // squeeze and zoom
 
 } // namespace efx
