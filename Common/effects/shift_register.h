@@ -31,26 +31,25 @@ constexpr uint32_t registerNext(uint32_t v, uint32_t mask) {
     return (v & 1u) ? (v >> 1) ^ mask : v >> 1;
 }
 
-// The largest range one register walk covers: 2^32 units, numbered 0 to
-// 2^32 - 1 (the 32-bit register gives 1 to 2^32 - 1, unit 0 comes after).
-constexpr uint64_t kRegisterSpan = uint64_t(1) << 32;
-
 // Visits the units 0 to n - 1 of a range, each once, calling handle(u) and
 // stopping when it returns false (the visit then returns false).
 //
 // Units 1 to n - 1 come in the register's order (values beyond the range
 // are skipped); unit 0 never comes out of the register and is handled last.
 // A range of more than 2^32 units (a rectangle of more than 2^32 cells) is
-// split into consecutive spans of 2^32 units, each one full-period walk of
+// split into consecutive spans of 2^32 units (the most one walk covers:
+// the 32-bit register gives 1 to 2^32 - 1, and unit 0 comes after), each one full-period walk of
 // the 32-bit register followed by the span's first unit, visited from the
-// last span to the first, so unit 0 is still the final unit.
-template <class Handle> bool visitRange(uint64_t n, Handle handle) {
+// last span to the first, so unit 0 is still the final unit. (`spanBits`
+// narrows the spans, so that tests can split small ranges.)
+template <class Handle> bool visitRange(uint64_t n, Handle handle, unsigned spanBits = 32) {
     if (n == 0)
         return true;
-    const uint64_t spans = (n - 1) / kRegisterSpan + 1;
+    const uint64_t span = uint64_t(1) << spanBits;
+    const uint64_t spans = (n - 1) / span + 1;
     for (uint64_t s = spans; s-- > 0;) {
-        const uint64_t base = s * kRegisterSpan;
-        const uint64_t size = n - base < kRegisterSpan ? n - base : kRegisterSpan;
+        const uint64_t base = s * span;
+        const uint64_t size = n - base < span ? n - base : span;
         if (size > 1) {
             const uint32_t mask = kTapMasks[registerWidth(size)];
             uint32_t v = 1;

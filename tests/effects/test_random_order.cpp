@@ -4,6 +4,7 @@
 
 #include <efx/kernel.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 
