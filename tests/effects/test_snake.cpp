@@ -100,6 +100,26 @@ TEST_F(Snake, WorkedExamples) {
     }
 }
 
+// The spirals' step totals are their turn counts for every shape: the
+// reports rise one step per turn to exactly 100.
+TEST_F(Snake, SpiralStepTotalsAreTheTurnCounts) {
+    Surface &dest = surface(30, 30);
+    Surface &src = surface(30, 30);
+    for (UINT code : {14004u, 14005u}) {
+        for (int w = 1; w <= 24; ++w)
+            for (int h = 1; h <= 24; ++h)
+                for (UINT g = 1; g <= 5; ++g) {
+                    BltArgs a = BltArgs::whole(dest, src, code, g);
+                    a.width = w, a.height = h;
+                    StepRecorder rec;
+                    ASSERT_EQ(a.run(), 1);
+                    ASSERT_EQ(rec.percents(), expectedReports(unsigned(rec.calls() - 1)))
+                        << code << " " << w << "x" << h << " g " << g;
+                    ASSERT_EQ(rec.percents().back(), 100);
+                }
+    }
+}
+
 TEST_F(Snake, TallOutwardSpiralReachesTheTopInTheSixthTurn) {
     BltArgs a = scene(14005, 100, 200, 10);
     const auto old = dest().pixels();
