@@ -39,6 +39,13 @@ std::vector<Family> families() {
         {"corner slide", 6004},
         {"interleaved slide", 6008},
         {"split unroll", 7004},
+        {"staircase blinds", 11002},
+        {"crossed blinds", 11006},
+        {"random dissolve", 12005},
+        {"band dissolve", 12007},
+        {"checkerboard and back", 13004},
+        {"inward spiral", 14004},
+        {"outward spiral", 14005},
     };
     for (const Family &f : extras)
         out.push_back(f);

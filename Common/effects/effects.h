@@ -28,5 +28,10 @@ int32_t effectQuadrantUnroll(const EffectCall &call);  // quadrant unrolls
 int32_t effectStretch(const EffectCall &call);         // stretches
 int32_t effectQuadrantStretch(const EffectCall &call); // quadrant stretches
 int32_t effectSqueeze(const EffectCall &call);         // squeeze and zoom
+int32_t effectRepeatedStrip(const EffectCall &call);   // repeated-strip reveals
+int32_t effectLineBlinds(const EffectCall &call);      // line blinds, interleaved and staircase
+int32_t effectRandomOrder(const EffectCall &call);     // random streaks, bars, dissolves
+int32_t effectCheckerboard(const EffectCall &call);    // checkerboards in two sweeps
+int32_t effectSnake(const EffectCall &call);           // snakes and spirals
 
 } // namespace efx
