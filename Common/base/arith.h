@@ -29,6 +29,16 @@ constexpr int32_t addClamped(int64_t a, int64_t b) {
     return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
 }
 
+// Exact floor and ceiling of a / b for b >= 1 and any sign of a (the
+// truncating division rounds negative quotients the other way).
+constexpr int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+constexpr int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
+
 constexpr int32_t minInt(int32_t a, int32_t b) {
     return a < b ? a : b;
 }

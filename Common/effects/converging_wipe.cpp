@@ -10,6 +10,7 @@
 // than (ceil(W / g) + 1) / 2 for some sizes).
 #include "effects.h"
 #include "paint.h"
+#include "step_totals.h"
 
 namespace efx {
 namespace {
@@ -175,7 +176,68 @@ template <class Step> void walk(int32_t variant, const Strips &x, int64_t g, Ste
         outward ? mirroredOutAndBack(x, g, step) : mirroredInAndBack(x, g, step);
 }
 
+// Steps of one pass that moves a front pair by up to `perStep` (painted and
+// skipped strips together) per step over `span` pixels.
+uint64_t passSteps(int64_t span, int64_t perStep) {
+    return span > 0 ? uint64_t(ceilDiv64(span, perStep)) : 0;
+}
+
+// The walks' last strips of a first pass, from which the second pass starts:
+// the painted and the skipped width of its last step.
+struct PassEnd {
+    int64_t painted, skipped;
+};
+// A pass of painted-then-skipped strips g wide over h pixels, the first
+// strip `first` wide: where its last step ends.
+PassEnd firstPassEnd(int64_t h, int64_t first, int64_t g, uint64_t steps) {
+    // Every step before the last moves by first (then g) plus a skipped g.
+    const int64_t done =
+        steps > 1 ? least(h, first) + least(h - least(h, first), g) + 2 * g * int64_t(steps - 2)
+                  : 0;
+    const int64_t rest = h - done;
+    const int64_t painted = least(rest, steps > 1 ? g : first);
+    return {painted, least(rest - painted, g)};
+}
+
 } // namespace
+
+uint64_t convergingWipeSteps(int32_t variant, int64_t w, int64_t g) {
+    if (w <= 0)
+        return 0;
+    const bool back = variant >= 4, outward = variant % 2 == 1;
+    if (!back && !outward) // two passes closing by 4g per step
+        return passSteps(w, 4 * g) + passSteps(w - 2 * g, 4 * g);
+    if (!back) { // two passes opening by 2g per step on each side
+        const int64_t m = (w - g > 0 ? w - g : 0) / 2;
+        const int64_t a = least(m + g, w);
+        auto pass = [&](int64_t left, int64_t right) {
+            const uint64_t l = passSteps(left, 2 * g), r = passSteps(w - right, 2 * g);
+            return l > r ? l : r;
+        };
+        return pass(a, m) + pass(a - least(g, a), m + least(g, w - m));
+    }
+    const int64_t h = (w + 1) / 2;
+    if (!outward) {
+        const uint64_t first = passSteps(h, 2 * g);
+        const PassEnd end = firstPassEnd(h, g, g, first);
+        const int64_t e = end.skipped ? h - end.skipped + g : h - end.painted;
+        return first + passSteps(e, 2 * g);
+    }
+    const int64_t half = (g + 1) / 2;
+    const int64_t afterFirst = h - least(h, half) - least(h - least(h, half), g);
+    const uint64_t first = 1 + passSteps(afterFirst, 2 * g);
+    const PassEnd end = firstPassEnd(h, half, g, first);
+    const int64_t p = end.skipped ? end.skipped - g : end.painted;
+    return first + passSteps(h - p, 2 * g);
+}
+
+uint64_t convergingWipeWalkedSteps(int32_t variant, int64_t w, int64_t g) {
+    if (w <= 0)
+        return 0;
+    return countWalkSteps([&](bool, auto &step) {
+        walk(variant, Strips{nullptr, false, w}, g, step);
+    });
+}
 
 int32_t effectConvergingWipe(const EffectCall &call) {
     EffectContext &c = call.context;
@@ -184,7 +246,7 @@ int32_t effectConvergingWipe(const EffectCall &call) {
     const int64_t extent = rows ? c.Height : c.Width, g = c.Grain;
     if (extent <= 0)
         return EFX_OK; // a step total of 0: nothing to paint, no report
-    return runCountedSteps(c, [&](bool painting, auto &step) {
+    return runWalk(c, convergingWipeSteps(variant, extent, g), [&](bool painting, auto &step) {
         walk(variant, Strips{painting ? &c : nullptr, rows, extent}, g, step);
     });
 }

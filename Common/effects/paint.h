@@ -56,6 +56,32 @@ inline Visible visibleArea(const EffectContext &c) {
     return v;
 }
 
+// The window seen through columns and/or rows mirrored within a w x h area.
+inline Visible mirroredWindow(const Visible &v, bool columns, int64_t w, bool rows, int64_t h) {
+    Visible m = v;
+    if (columns)
+        m.x0 = w - v.x1, m.x1 = w - v.x0;
+    if (rows)
+        m.y0 = h - v.y1, m.y1 = h - v.y0;
+    return m;
+}
+
+// A staircase front of g x g cells: cell k lies at column u0 - k g and row
+// r0 + k g. Only the cells k in [first, end) can meet the window; a front
+// walks those alone, so a step costs what it can show whatever the size.
+// Cell k meets columns [x0, x1) when u0 - k g < x1 and u0 - k g + g > x0,
+// and rows [y0, y1) when r0 + k g < y1 and r0 + k g + g > y0.
+struct CellRange {
+    int64_t first, end;
+};
+inline CellRange staircaseCells(int64_t u0, int64_t r0, int64_t g, const Visible &v) {
+    const int64_t firstRow = floorDiv(v.y0 - r0, g), endRow = ceilDiv(v.y1 - r0, g);
+    const int64_t firstColumn = floorDiv(u0 - v.x1, g) + 1, endColumn = ceilDiv(u0 + g - v.x0, g);
+    const int64_t first = firstRow > firstColumn ? firstRow : firstColumn;
+    const int64_t end = endRow < endColumn ? endRow : endColumn;
+    return CellRange{first > 0 ? first : 0, end};
+}
+
 // The pacing of one run: its progress stepper and its delay. Most steps end
 // with their report and then the delay; a family whose steps order them
 // otherwise paces itself through these.
@@ -95,30 +121,45 @@ template <class Step> int32_t runSteps(const EffectContext &c, uint64_t total, S
     return r;
 }
 
-// Runs a routine written as one walk over its steps. `walk(painting, step)`
+// Routines written as one walk over their steps: `walk(painting, step)`
 // paints (when `painting`) and calls `step()` where each step ends, stopping
-// when it returns false. A first walk without painting counts the steps, so
-// the step total is the real number of steps and progress ends at exactly
-// 100; the second paints, each step followed by its report and delay.
-template <class Walk> int32_t runCountedSteps(const EffectContext &c, Walk walk) {
+// when it returns false.
+//
+// The steps of a walk, counted by running it without painting. Routines
+// compute their totals without walking, so that a huge rectangle reaches its
+// first report at once; this count is the reference the tests hold those
+// totals to.
+template <class Walk> uint64_t countWalkSteps(Walk walk) {
     uint64_t total = 0;
     auto count = [&] {
         ++total;
         return true;
     };
     walk(false, count);
+    return total;
+}
+
+// Runs a walk of `total` steps, each followed by its report and delay.
+template <class Walk> int32_t runWalk(const EffectContext &c, uint64_t total, Walk walk) {
     if (total == 0)
         return EFX_OK;
-    ProgressStepper progress;
-    int32_t r = progressStart(progress, total);
+    Pacer pacer;
+    pacer.delay = c.Delay;
+    int32_t r = progressStart(pacer.progress, total);
     if (r != EFX_OK)
         return r;
     auto paintStep = [&] {
-        r = stepThenWait(progress, c.Delay);
+        r = pacer.reportThenWait();
         return r == EFX_OK;
     };
     walk(true, paintStep);
     return r;
+}
+
+// A walk whose total is found by a dry walk first, for walks whose steps
+// are few whatever the rectangle (so counting them costs nothing).
+template <class Walk> int32_t runCountedSteps(const EffectContext &c, Walk walk) {
+    return runWalk(c, countWalkSteps(walk), walk);
 }
 
 // The quadrants of the generated codes advance in turn: cycles visit them in

@@ -8,6 +8,9 @@
 // (ceil(max(W, H) / g) + 1) / 2 for some sizes).
 #include "effects.h"
 #include "paint.h"
+#include "step_totals.h"
+
+#include <initializer_list>
 
 namespace efx {
 namespace {
@@ -24,6 +27,7 @@ int64_t most(int64_t a, int64_t b) {
 struct Painter {
     const EffectContext *c;
     int64_t w, h;
+    Visible visible{}; // what the DC can show, as offsets in the rectangle
     void operator()(int64_t a, int64_t b, int64_t y0, int64_t y1) const {
         if (c && b > a && y1 > y0)
             blitSame(*c, a, y0, b - a, y1 - y0);
@@ -47,15 +51,35 @@ void paintCell(const Painter &paint, Place place, int64_t a, int64_t b, int64_t 
 // column once d passes it), each painted at two places. `fromTop` starts
 // every front on the top row (the backward fronts of 2032 and 2033), where
 // cells right of the area paint nothing but still count their rows.
+//
+// Only the cells whose first or second place can be seen are walked: the
+// union of the two ranges of cells that meet the window as each place sees
+// it (mirrored within the whole rectangle).
 void front(const Painter &paint, int64_t d, int64_t area, int64_t e, int64_t g, bool fromTop,
            Place first, Place second) {
+    if (!paint.c)
+        return; // counting: a front is one step whatever it paints
     const int64_t gridWidth = ceilDiv64(area, g) * g;
-    int64_t u = d, r = 0;
+    int64_t u0 = d, r0 = 0;
     if (!fromTop && d >= gridWidth) {
-        u = gridWidth - g;
-        r = d - (gridWidth - g);
+        u0 = gridWidth - g;
+        r0 = d - (gridWidth - g);
     }
-    while (u > -g && r < e) {
+    CellRange cells{0, 0};
+    for (Place place : {first, second}) {
+        const bool columns = place == ColumnsMirrored || place == BothMirrored;
+        const bool rows = place == RowsMirrored || place == BothMirrored;
+        const CellRange seen = staircaseCells(
+            u0, r0, g, mirroredWindow(paint.visible, columns, paint.w, rows, paint.h));
+        if (seen.first >= seen.end)
+            continue;
+        if (cells.first >= cells.end)
+            cells = seen;
+        cells.first = least(cells.first, seen.first);
+        cells.end = most(cells.end, seen.end);
+    }
+    int64_t u = u0 - cells.first * g, r = r0 + cells.first * g;
+    for (int64_t k = cells.first; k < cells.end && u > -g && r < e; ++k) {
         const int64_t a = most(u, 0), b = least(u + g, area), ch = least(g, e - r);
         if (b > a) {
             paintCell(paint, first, a, b, r, ch);
@@ -237,13 +261,51 @@ template <class Step> void walk(int32_t variant, const Painter &paint, int64_t g
         bandClosing(paint, g, step);
 }
 
+uint64_t stepsOf(int64_t span, int64_t g) {
+    return span > 0 ? uint64_t(ceilDiv64(span, g)) : 0;
+}
+uint64_t larger(uint64_t a, uint64_t b) {
+    return a > b ? a : b;
+}
+
 } // namespace
+
+uint64_t pairedWipeSteps(int32_t variant, int64_t w, int64_t h, int64_t g) {
+    if (variant <= 3) // fronts to (or from) the meeting line
+        return stepsOf((w + 1 + h) / 2, g);
+    if (variant <= 5)
+        return stepsOf((w + 1) / 2 + h, g);
+    if (variant <= 7)
+        return stepsOf(w + (h + 1) / 2, g);
+    if (variant <= 9)
+        return stepsOf(variant == 9 ? w : h, g);
+    if (variant == 10) { // every edge of the cross moves by g per step
+        const int64_t mx = most(w - g, 0) / 2, my = most(h - g, 0) / 2;
+        return larger(larger(stepsOf(least(mx + g, w), g), stepsOf(w - mx, g)),
+                      larger(stepsOf(least(my + g, h), g), stepsOf(h - my, g)));
+    }
+    if (variant == 11) {
+        const int64_t mx = most(w - g, 0) / 2;
+        const int64_t t = h / 4, b = (3 * h) / 4;
+        return larger(stepsOf(least(mx + g, w), g), stepsOf(w - mx, g)) +
+               larger(stepsOf(t, g), stepsOf(h - b, g));
+    }
+    const int64_t t0 = h / 4, b0 = (3 * h) / 4;
+    const uint64_t bands = larger(stepsOf(t0, g), stepsOf(h - b0, g));
+    return b0 == t0 ? bands : bands + stepsOf(w, 2 * g);
+}
+
+uint64_t pairedWipeWalkedSteps(int32_t variant, int64_t w, int64_t h, int64_t g) {
+    return countWalkSteps([&](bool, auto &step) {
+        walk(variant, Painter{nullptr, w, h}, g, step);
+    });
+}
 
 int32_t effectPairedWipe(const EffectCall &call) {
     EffectContext &c = call.context;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
-    return runCountedSteps(c, [&](bool painting, auto &step) {
-        walk(call.variant, Painter{painting ? &c : nullptr, w, h}, g, step);
+    return runWalk(c, pairedWipeSteps(call.variant, w, h, g), [&](bool painting, auto &step) {
+        walk(call.variant, Painter{painting ? &c : nullptr, w, h, visibleArea(c)}, g, step);
     });
 }
 

@@ -43,13 +43,18 @@ uint32_t stepCount(const QuadrantWipe &q, int64_t g) {
 // One front of a diagonal wipe inside the quadrant, as the corner wipes do
 // it over the whole rectangle; digit 4 mirrors both axes, 5 the columns,
 // 6 the rows, 7 neither.
-void paintFront(const EffectContext &c, const QuadrantWipe &q, int64_t g) {
+// Only the cells that can be seen are walked.
+void paintFront(const EffectContext &c, const QuadrantWipe &q, int64_t g, const Visible &visible) {
     const bool flipColumns = q.digit == 4 || q.digit == 5;
     const bool flipRows = q.digit == 4 || q.digit == 6;
+    Visible local{visible.x0 - q.left, visible.y0 - q.top, visible.x1 - q.left, visible.y1 - q.top};
+    const Visible window = mirroredWindow(local, flipColumns, q.width, flipRows, q.height);
     const int64_t d = q.position;
-    int64_t col = d < q.gridWidth ? d : q.gridWidth - g;
-    int64_t row = d < q.gridWidth ? 0 : d - (q.gridWidth - g);
-    while (col > -g && row < q.height) {
+    const int64_t col0 = d < q.gridWidth ? d : q.gridWidth - g;
+    const int64_t row0 = d < q.gridWidth ? 0 : d - (q.gridWidth - g);
+    const CellRange cells = staircaseCells(col0, row0, g, window);
+    int64_t col = col0 - cells.first * g, row = row0 + cells.first * g;
+    for (int64_t k = cells.first; k < cells.end && col > -g && row < q.height; ++k) {
         const int64_t x0 = col > 0 ? col : 0;
         const int64_t x1 = col + g < q.width ? col + g : q.width;
         const int64_t ch = g < q.height - row ? g : q.height - row;
@@ -62,7 +67,7 @@ void paintFront(const EffectContext &c, const QuadrantWipe &q, int64_t g) {
     }
 }
 
-void wipeStep(const EffectContext &c, QuadrantWipe &q, int64_t g) {
+void wipeStep(const EffectContext &c, QuadrantWipe &q, int64_t g, const Visible &visible) {
     switch (q.digit) {
     case 0: { // right to left
         const int64_t s = q.position < g ? q.position : g;
@@ -89,7 +94,7 @@ void wipeStep(const EffectContext &c, QuadrantWipe &q, int64_t g) {
         break;
     }
     default:
-        paintFront(c, q, g);
+        paintFront(c, q, g, visible);
         q.position += g;
         break;
     }
@@ -118,9 +123,10 @@ int32_t effectQuadrantWipe(const EffectCall &call) {
             q[i].position = q[i].height;
         total += stepCount(q[i], g);
     }
+    const Visible visible = visibleArea(c);
     return runQuadrantSteps(
         c, total, [&](int i) { return finished(q[i]); },
-        [&](int i, Pacer &) { wipeStep(c, q[i], g); });
+        [&](int i, Pacer &) { wipeStep(c, q[i], g, visible); });
 }
 
 } // namespace efx

@@ -8,6 +8,7 @@
 // 3005 take one step more than ceil(min(W, H) / 2g) for some sizes).
 #include "effects.h"
 #include "paint.h"
+#include "step_totals.h"
 
 namespace efx {
 namespace {
@@ -152,7 +153,67 @@ void walk(int32_t variant, const EffectContext *c, int64_t w, int64_t h, int64_t
     }
 }
 
+// Step counts of the passes, and the boxes they end on, without walking:
+// every step of a closing pass moves each edge in by 2g (a painted and a
+// skipped ring) and only the last one can meet the far edge, so the pass
+// takes ceil(min(W, H) / 4g) steps; an opening pass moves the left edge out
+// by 2g per step while it is above -g.
+uint64_t closingSteps(const Box &x, int64_t g) {
+    if (!open(x))
+        return 0;
+    const int64_t w = x.r - x.l, h = x.b - x.t;
+    return uint64_t(least(ceilDiv64(w, 4 * g), ceilDiv64(h, 4 * g)));
+}
+uint64_t openingSteps(const Box &x, int64_t g) {
+    return x.l > -g ? uint64_t(ceilDiv64(x.l + g, 2 * g)) : 0;
+}
+// The box moved in (or out, for negative k) by k g on every side.
+Box inset(const Box &x, int64_t k) {
+    return Box{x.l + k, x.t + k, x.r - k, x.b - k};
+}
+// The box a closing pass of n >= 1 steps leaves after its last ring.
+Box closingLast(const Box &x, int64_t g, uint64_t n) {
+    Box last = inset(x, 2 * g * int64_t(n - 1));
+    closingRing(nullptr, last, g);
+    return last;
+}
+
 } // namespace
+
+uint64_t ringBoxWipeSteps(int32_t variant, int64_t w, int64_t h, int64_t g) {
+    const int64_t m = least(w, h) / 2;
+    const Box whole{0, 0, w, h};
+    Box second = whole;
+    skipRing(second, g);
+    const Box centre{m, m, w - m, h - m};
+    switch (variant) {
+    case 0:
+        return w <= 0 || h <= 0 ? 0 : closingSteps(whole, g) + closingSteps(second, g);
+    case 1:
+        return openingSteps(centre, g) + openingSteps(inset(centre, -g), g);
+    case 2: {
+        if (w <= 0 || h <= 0)
+            return 0;
+        const uint64_t closing = closingSteps(whole, g);
+        // The innermost ring of the second set, or the closing pass's last.
+        Box last = closing ? closingLast(whole, g, closing) : whole;
+        if (const uint64_t n = closingSteps(second, g))
+            last = inset(second, 2 * g * int64_t(n - 1));
+        return closing + openingSteps(last, g);
+    }
+    default: {
+        const uint64_t opening = openingSteps(centre, g);
+        const Box last = opening ? inset(centre, -2 * g * int64_t(opening - 1)) : centre;
+        return opening + closingSteps(inset(last, -g), g);
+    }
+    }
+}
+
+uint64_t ringBoxWipeWalkedSteps(int32_t variant, int64_t w, int64_t h, int64_t g) {
+    if ((variant == 0 || variant == 2) && (w <= 0 || h <= 0))
+        return 0;
+    return countWalkSteps([&](bool, auto &step) { walk(variant, nullptr, w, h, g, step); });
+}
 
 int32_t effectRingBoxWipe(const EffectCall &call) {
     EffectContext &c = call.context;
@@ -161,7 +222,7 @@ int32_t effectRingBoxWipe(const EffectCall &call) {
     // ones run their steps of empty strips.
     if ((call.variant == 0 || call.variant == 2) && (w <= 0 || h <= 0))
         return EFX_OK;
-    return runCountedSteps(c, [&](bool painting, auto &step) {
+    return runWalk(c, ringBoxWipeSteps(call.variant, w, h, g), [&](bool painting, auto &step) {
         walk(call.variant, painting ? &c : nullptr, w, h, g, step);
     });
 }

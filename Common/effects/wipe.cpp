@@ -81,11 +81,16 @@ int32_t diagonalWipe(EffectContext &c, int32_t variant) {
     const bool flipRows = variant == 5 || variant == 7;
     const int64_t gridWidth = ceilDiv64(w, g) * g;
 
+    // Cells that cannot be seen are skipped (the window as the unmirrored
+    // front sees it).
+    const Visible window = mirroredWindow(visibleArea(c), flipColumns, w, flipRows, h);
     return runSteps(c, total, [&](uint64_t i, Pacer &) {
         const int64_t d = int64_t(i) * g;
-        int64_t col = d < gridWidth ? d : gridWidth - g;
-        int64_t row = d < gridWidth ? 0 : d - (gridWidth - g);
-        while (col > -g && row < h) {
+        const int64_t col0 = d < gridWidth ? d : gridWidth - g;
+        const int64_t row0 = d < gridWidth ? 0 : d - (gridWidth - g);
+        const CellRange cells = staircaseCells(col0, row0, g, window);
+        int64_t col = col0 - cells.first * g, row = row0 + cells.first * g;
+        for (int64_t k = cells.first; k < cells.end && col > -g && row < h; ++k) {
             const int64_t x0 = col > 0 ? col : 0;
             const int64_t x1 = col + g < w ? col + g : w;
             const int64_t ch = g < h - row ? g : h - row;

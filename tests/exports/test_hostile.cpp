@@ -2,7 +2,9 @@
 // returns a documented status in bounded time and never crashes. Extents of
 // 2^31 are paired with grains that keep the step count small; grain 1 with
 // such an extent is a legitimate two-billion-step request, not a hang.
+#include <efx/kernel.h>
 #include <support/blt.h>
+#include <support/code_map.h>
 #include <support/leak_check.h>
 
 #include <climits>
@@ -35,6 +37,62 @@ TEST_F(Hostile, LimitsGiveAStatusAndNoCrash) {
                             << "code " << code << " w " << w << " h " << h << " off " << off
                             << " g " << g;
                     }
+}
+
+} // namespace
+
+namespace {
+
+struct StopAt {
+    int reports = 0;
+    int stopAt = 2;
+};
+int WINAPI stopAtReport(int, LPARAM user) {
+    auto *s = reinterpret_cast<StopAt *>(user);
+    return ++s->reports >= s->stopAt ? 7 : 1;
+}
+
+// Extents of 2^31 - 1 at grain 1 are a legitimate request for billions of
+// steps: every reporting code reaches its first report at once (its step
+// total is computed, not walked) and honours a stop there. At a grain that
+// makes some thirty thousand steps of thirty thousand cells each, it also
+// reaches its second report soon and stops there: a step costs what it can
+// paint on a 6 x 6 DC, not what the rectangle holds.
+TEST_F(Hostile, HugeExtentsReportAtOnceAndStop) {
+    Surface &dest = surface(6, 6);
+    Surface &src = surface(6, 6);
+    struct Extent {
+        int w, h;
+    };
+    const Extent extents[] = {{INT_MAX, 6}, {6, INT_MAX}, {INT_MAX, INT_MAX}};
+    struct Stop {
+        UINT grain;
+        int stopAt;
+    };
+    const Stop stops[] = {{1, 1}, {1u << 16, 2}};
+    for (const MapRow &row : builtRows(EFX_MAP_REPORTS)) {
+        for (int32_t code : sampleCodes(row, 8)) {
+            for (const Extent &e : extents) {
+                for (const Stop &stop : stops) {
+                    SCOPED_TRACE(testing::Message() << "code " << code << " size " << e.w << "x"
+                                                    << e.h << " grain " << stop.grain);
+                    BltArgs a = BltArgs::whole(dest, src, UINT(code), stop.grain);
+                    a.width = e.w, a.height = e.h;
+                    a.amplitude = 4, a.cycles = 1;
+                    StopAt s;
+                    s.stopAt = stop.stopAt;
+                    SetStatusCallback(stopAtReport, reinterpret_cast<LPARAM>(&s));
+                    const int status = a.run();
+                    SetStatusCallback(nullptr, 0);
+                    if (row.has(EFX_MAP_REJECTS))
+                        EXPECT_EQ(status, EFX_ERR_BAD_ARGUMENT);
+                    else
+                        EXPECT_EQ(status, s.reports >= stop.stopAt ? 7 : EFX_OK);
+                    EXPECT_LE(s.reports, stop.stopAt);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
