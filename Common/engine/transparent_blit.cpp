@@ -54,6 +54,23 @@ int32_t matchColor(HDC work, COLORREF &color) {
     return r;
 }
 
+// A tracked palette holding the entries of `palette`: EFX_OK with the copy
+// (null for a palette without entries), or EFX_ERR_RESOURCE.
+int32_t copyPalette(HPALETTE palette, HPALETTE &copy) {
+    copy = nullptr;
+    const UINT count = GetPaletteEntries(palette, 0, 0, nullptr);
+    if (count == 0 || count > 256)
+        return EFX_OK;
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[256];
+    } log{0x300, WORD(count), {}};
+    if (GetPaletteEntries(palette, 0, count, log.entries) != count)
+        return EFX_OK;
+    copy = CreateTrackedPalette(reinterpret_cast<const LOGPALETTE *>(&log), EFX_AT);
+    return copy ? EFX_OK : EFX_ERR_RESOURCE;
+}
+
 } // namespace
 
 int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx,
@@ -78,24 +95,38 @@ int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HD
             return EFX_ERR_RESOURCE;
         }
 
+        // A palette-index key is read through a copy of the source's
+        // palette: the source's own palette object is never selected into
+        // the work DC, so threads painting from one source share no object
+        // that any of them changes.
         HPALETTE previousPalette = nullptr;
+        HPALETTE paletteCopy = nullptr;
         int32_t r = EFX_OK;
         if (keyColor & EFX_KEY_PALETTE_INDEX) {
             HPALETTE sourcePalette = nullptr;
             r = currentPalette(src, sourcePalette);
-            if (r == EFX_OK && sourcePalette) {
-                previousPalette = SelectPalette(work.dc(), sourcePalette, TRUE);
+            if (r == EFX_OK && sourcePalette)
+                r = copyPalette(sourcePalette, paletteCopy);
+            if (r == EFX_OK && paletteCopy) {
+                previousPalette = SelectPalette(work.dc(), paletteCopy, TRUE);
                 RealizePalette(work.dc());
             }
         }
+        auto releaseCopy = [&] {
+            if (previousPalette)
+                SelectPalette(work.dc(), previousPalette, TRUE);
+            previousPalette = nullptr;
+            if (paletteCopy)
+                DeleteTrackedObject(paletteCopy, EFX_AT);
+            paletteCopy = nullptr;
+        };
         if (r == EFX_OK) {
             BitBlt(work.dc(), 0, 0, w, h, src, sx, sy, SRCCOPY);
             if ((keyColor >> 24) == 0)
                 r = matchColor(work.dc(), keyColor);
         }
         if (r != EFX_OK) {
-            if (previousPalette)
-                SelectPalette(work.dc(), previousPalette, TRUE);
+            releaseCopy();
             work.release();
             DeleteTrackedDC(display, EFX_AT);
             return r;
@@ -107,8 +138,7 @@ int32_t transparentBlit(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HD
         BitBlt(mask.dc(), 0, 0, w, h, work.dc(), 0, 0, SRCCOPY);
         SetBkColor(work.dc(), keptBk);
 
-        if (previousPalette)
-            SelectPalette(work.dc(), previousPalette, TRUE);
+        releaseCopy();
         work.release();
         DeleteTrackedDC(display, EFX_AT);
     }

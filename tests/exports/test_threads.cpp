@@ -52,6 +52,11 @@ namespace {
 // source with a palette-index key: the library only reads the source DC, so
 // the runs need no coordination and each gives the sequential picture.
 TEST_F(Threads, SharedSourceWithPaletteKey) {
+    // Wine departs from GDI here: it lets one thread at a time use a DC and
+    // fails the other threads' calls on it (BitBlt returns FALSE) where GDI
+    // serialises them, so a shared source cannot be tested under Wine.
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine fails calls on a DC that another thread is using";
     DibSurface source(24, 16, 8);
     ASSERT_TRUE(source.ok());
     // The source DC holds a palette of its own, as an 8-bpp picture does.

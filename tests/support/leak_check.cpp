@@ -11,6 +11,15 @@
 
 namespace efxtest {
 
+bool runningUnderWine() {
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 long liveGdiObjects() {
 #ifdef _WIN32
     // Windows counts a process's GDI objects; Wine answers 0 whatever is

@@ -11,6 +11,11 @@
 
 namespace efxtest {
 
+// True when the tests run under Wine rather than Windows or softgdi (its
+// ntdll exports wine_get_version): for the few places where Wine departs
+// from GDI.
+bool runningUnderWine();
+
 // GDI objects alive in the process; -1 where the system cannot count them
 // (Wine), and only the kernel's tracked objects are checked then.
 long liveGdiObjects();
