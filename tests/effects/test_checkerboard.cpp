@@ -79,11 +79,6 @@ TEST_F(Checkerboard, WorkedExamples) {
     }
 }
 
-int WINAPI stopAtSecondReport(int percent, LPARAM user) {
-    auto *reports = reinterpret_cast<std::vector<int> *>(user);
-    reports->push_back(percent);
-    return reports->size() >= 2 ? -3 : 1;
-}
 
 // 2^31 - 1 lines: 2^32 - 2 steps, beyond a signed 32-bit count. The first
 // report after 0 falls in the first sweep, past the visible rows; without a

@@ -113,11 +113,6 @@ TEST_F(LineBlinds, PassesWaitAfterEveryLineStaircaseAfterEveryStep) {
 }
 #endif
 
-int WINAPI stopAtSecondReport(int percent, LPARAM user) {
-    auto *reports = reinterpret_cast<std::vector<int> *>(user);
-    reports->push_back(percent);
-    return reports->size() >= 2 ? -3 : 1;
-}
 
 TEST_F(LineBlinds, HugeRectangles) {
     // W = 2^31 - 1, g = 65536: 98303 steps; the first report after 0 comes

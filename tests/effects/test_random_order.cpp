@@ -175,11 +175,6 @@ TEST_F(RandomOrder, CellsAreFollowedByDelaysBandsByOneReport) {
 
 // Huge grids return a status and can be stopped by the callback; the
 // destination shows exactly the cells the register reached before the stop.
-int WINAPI stopAtSecondReport(int percent, LPARAM user) {
-    auto *reports = reinterpret_cast<std::vector<int> *>(user);
-    reports->push_back(percent);
-    return reports->size() >= 2 ? -3 : 1;
-}
 
 TEST_F(RandomOrder, HugeGridsStopAtTheCallback) {
     Surface &dest = surface(6, 6);

@@ -156,11 +156,6 @@ TEST_F(Snake, SpiralsWaitAfterEveryCellAndReportPerTurn) {
 }
 #endif
 
-int WINAPI stopAtSecondReport(int percent, LPARAM user) {
-    auto *reports = reinterpret_cast<std::vector<int> *>(user);
-    reports->push_back(percent);
-    return reports->size() >= 2 ? -3 : 1;
-}
 
 // 65536 x 65536 cells make 2^32 snake steps (0 in 32 bits). The first
 // report after 0 comes after 656 rows; huge spirals end as the plain copy

@@ -6,6 +6,8 @@
 
 #include <efx/efx.h>
 
+#include <vector>
+
 namespace efxtest {
 
 struct BltArgs {
@@ -40,5 +42,13 @@ struct BltArgs {
         return a;
     }
 };
+
+// A status callback that appends every percent to the std::vector<int> its
+// user data points to and stops the run with -3 at the second report.
+inline int WINAPI stopAtSecondReport(int percent, LPARAM user) {
+    auto *reports = reinterpret_cast<std::vector<int> *>(user);
+    reports->push_back(percent);
+    return reports->size() >= 2 ? -3 : 1;
+}
 
 } // namespace efxtest
