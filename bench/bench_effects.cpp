@@ -25,6 +25,8 @@ struct Family {
 std::vector<Family> families() {
     std::vector<Family> out;
     for (const efxtest::MapRow &row : efxtest::builtRows()) {
+        if (row.has(EFX_MAP_REJECTS))
+            continue; // nothing to measure: every code is refused at once
         const bool generated = row.has(EFX_MAP_GENERATED);
         out.push_back({row.family, UINT(row.first + (generated ? 27 : 0))});
     }

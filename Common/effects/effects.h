@@ -33,5 +33,8 @@ int32_t effectLineBlinds(const EffectCall &call);      // line blinds, interleav
 int32_t effectRandomOrder(const EffectCall &call);     // random streaks, bars, dissolves
 int32_t effectCheckerboard(const EffectCall &call);    // checkerboards in two sweeps
 int32_t effectSnake(const EffectCall &call);           // snakes and spirals
+int32_t effectShapeSweep(const EffectCall &call);      // shape sweeps
+int32_t effectSpiralDrift(const EffectCall &call);     // spiral drifts
+int32_t effectExchange(const EffectCall &call);        // two-phase exchanges
 
 } // namespace efx

@@ -51,7 +51,7 @@ bool horizontalPath(Path p) {
 // Programs 0-9 are k = 2p + u over the paths iris, left, right, top, bottom
 // (u = 0: reversed, reveal behind; u = 1: forward, reveal ahead); 10-29 are
 // k = 10 + 4p + v with the four two-stage variants v; 30-35 run two shapes.
-Program programFor(int32_t k) {
+Program programFor(int64_t k) {
     constexpr Path kPaths[] = {Path::Iris, Path::Left, Path::Right, Path::Top, Path::Bottom};
     const TrackPlan none{Path::Iris, false, false, Filter::Every, Start::AtStart};
     Program pr{{{none, none}, {none, none}}, {0, 0}};
@@ -119,7 +119,7 @@ int64_t diagonal(int64_t a, int64_t b) {
     return d;
 }
 
-Geometry geometryFor(const EffectContext &c, bool ellipse, int32_t k, const Program &pr) {
+Geometry geometryFor(const EffectContext &c, bool ellipse, int64_t k, const Program &pr) {
     const int64_t g = c.Grain;
     Geometry m{c.X, c.Y, c.Width, c.Height, 0, 0, 0, 0, ellipse};
     const bool iris = pr.tracks[0][0].path == Path::Iris;
@@ -391,10 +391,11 @@ int32_t effectShapeSweep(const EffectCall &call) {
     EffectContext &c = call.context;
     if (c.Width <= 0 || c.Height <= 0)
         return EFX_OK;
-    // One row of the map may hold both shapes (the offset's thousands) or
-    // one row per shape (its param).
-    const int32_t shape = call.param + call.variant / 1000, k = call.variant % 1000;
-    if (k < 0 || k >= kPrograms || shape < 0 || shape > 1)
+    // The row's param is its first code's offset from the circle iris in:
+    // the thousands name the shape, the rest the program.
+    const int64_t n = int64_t(call.param) + call.variant;
+    const int64_t shape = n / 1000, k = n % 1000;
+    if (n < 0 || k >= kPrograms || shape > 1)
         return EFX_ERR_BAD_ARGUMENT;
     const int64_t g = c.Grain;
     const Program pr = programFor(k);

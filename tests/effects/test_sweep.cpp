@@ -76,7 +76,8 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                         SetStatusCallback(nullptr, 0);
                         if (row.has(EFX_MAP_REJECTS)) {
                             const auto before = dest.pixels();
-                            ASSERT_EQ(a.run(), EFX_ERR_BAD_ARGUMENT);
+                            const bool empty = size.w == 0 || size.h == 0;
+                            ASSERT_EQ(a.run(), empty ? EFX_OK : EFX_ERR_BAD_ARGUMENT);
                             ASSERT_EQ(dest.pixels(), before);
                             continue;
                         }
@@ -109,7 +110,8 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                         }
 
                         // A stop at a middle report: its value comes back and
-                        // nothing is painted after it.
+                        // nothing is painted after it (or, for a routine that
+                        // always completes, the whole new picture is).
                         if (full.percents.size() >= 2) {
                             dest.fillCoded(1);
                             Reports stopped;
@@ -119,7 +121,8 @@ TEST_F(Sweep, EveryBuiltCodeEndsInThePlainCopyWithExactProgress) {
                             SetStatusCallback(record, reinterpret_cast<LPARAM>(&stopped));
                             ASSERT_EQ(a.run(), -7);
                             ASSERT_EQ(stopped.percents.size(), stopped.stopAt + 1);
-                            ASSERT_EQ(dest.pixels(), stopped.atStop);
+                            ASSERT_EQ(dest.pixels(),
+                                      row.has(EFX_MAP_COMPLETES) ? finalPicture : stopped.atStop);
                         }
                         SetStatusCallback(nullptr, 0);
                     }

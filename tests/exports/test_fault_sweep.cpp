@@ -34,12 +34,16 @@ const Variant kVariants[] = {
 // Up to this many codes of every row, spread over the row.
 constexpr int32_t kCodesPerRow = 6;
 
-std::vector<UINT> sweptCodes() {
-    std::vector<UINT> codes;
+struct SweptCode {
+    UINT code;
+    bool completes; // its own failed creations leave a step unpainted, not the run
+};
+std::vector<SweptCode> sweptCodes() {
+    std::vector<SweptCode> codes;
     for (const MapRow &row : mapRows())
         if (!row.has(EFX_MAP_REJECTS))
             for (int32_t code : sampleCodes(row, kCodesPerRow))
-                codes.push_back(UINT(code));
+                codes.push_back({UINT(code), row.has(EFX_MAP_COMPLETES)});
     return codes;
 }
 
@@ -49,7 +53,7 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
     Surface &dest = surface(12, 9);
     Surface &src = surface(12, 9);
     src.fillCoded(2);
-    for (UINT code : sweptCodes()) {
+    for (const auto [code, completes] : sweptCodes()) {
         for (const Variant &v : kVariants) {
             BltArgs a = BltArgs::whole(dest, src, code, 4);
             a.rop = v.rop;
@@ -65,6 +69,7 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
             const int clean = a.run();
             const UINT creations = KernelCreationCount() - before;
             ASSERT_EQ(clean, 1) << code << " " << v.what;
+            const auto cleanPicture = dest.pixels();
             for (UINT n = 1; n <= creations; ++n) {
                 SCOPED_TRACE(testing::Message() << "code " << code << ", " << v.what
                                                 << ", creation " << n << " of " << creations);
@@ -73,10 +78,18 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
                 const int tracked = KernelTrackedCount();
                 const long gdi = liveGdiObjects();
                 KernelFailNthCreation(int(n));
-                EXPECT_EQ(a.run(), EFX_ERR_RESOURCE);
+                const int status = a.run();
                 KernelClearFaults();
                 EXPECT_EQ(KernelTrackedCount(), tracked);
                 EXPECT_EQ(liveGdiObjects(), gdi);
+                // The frame's own creations fail the call untouched; a routine
+                // that completes absorbs a failure of its own and still ends
+                // in the whole picture.
+                if (completes && status == EFX_OK) {
+                    ASSERT_EQ(dest.pixels(), cleanPicture);
+                    continue;
+                }
+                EXPECT_EQ(status, EFX_ERR_RESOURCE);
                 ASSERT_EQ(dest.pixels(), untouched);
             }
         }

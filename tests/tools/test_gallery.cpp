@@ -35,7 +35,7 @@ std::string escaped(std::string text) {
 TEST(Gallery, ShowsARepresentativeOfEveryBuiltFamily) {
     const std::vector<int32_t> codes = efxcli::galleryCodes();
     for (const efxcli::CodeRange &range : efxcli::codeMap()) {
-        if (!range.built)
+        if (!range.built || range.rejects)
             continue;
         bool shown = false;
         for (int32_t code : codes)

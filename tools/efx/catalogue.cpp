@@ -10,8 +10,8 @@ const std::vector<CodeRange> &codeMap() {
         const efx::EffectRange *table = efx::effectRanges(&count);
         std::vector<CodeRange> out;
         for (size_t i = 0; i < count; ++i)
-            out.push_back(
-                CodeRange{table[i].first, table[i].last, table[i].family, table[i].built()});
+            out.push_back(CodeRange{table[i].first, table[i].last, table[i].family,
+                                    table[i].built(), (table[i].flags & EFX_MAP_REJECTS) != 0});
         return out;
     }();
     return ranges;

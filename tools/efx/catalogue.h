@@ -12,6 +12,7 @@ struct CodeRange {
     int32_t first, last; // inclusive
     std::string family;
     bool built;
+    bool rejects; // every code of the range names no effect: the library returns -13
 };
 
 // The ranges of the library's code map, in code order.

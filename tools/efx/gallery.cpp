@@ -44,7 +44,8 @@ const std::map<int32_t, std::vector<int32_t>> kRepresentatives = {
     {12000, {12000, 12005}},
     {13000, {13000}},
     {14000, {14000, 14004}},
-    {15000, {15000, 16003}},
+    {15000, {15000, 15012}},
+    {16000, {16003, 16032}},
     {17000, {17000}},
     {18000, {18000, 18002}},
     {19000, {19000, 19007, 19093}},
@@ -133,7 +134,7 @@ std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &s
 std::vector<int32_t> galleryCodes() {
     std::vector<int32_t> codes;
     for (const CodeRange &range : codeMap()) {
-        if (!range.built)
+        if (!range.built || range.rejects)
             continue;
         auto chosen = kRepresentatives.find(range.first);
         bool any = false;

@@ -393,6 +393,9 @@ const NameRule kRandomNames = listed(kRandomList);
 const NameRule kCheckerNames = listed(kCheckerList);
 const NameRule kSnakeNames = listed(kSnakeList);
 const NameRule kShapeSweepNames = byOffset(shapeSweepName);
+const NameRule kShapeEllipseNames = byOffset([](int32_t n) { return shapeSweepName(1000 + n); });
+const NameRule kShapeUndefinedNames =
+    byOffset([](int32_t) { return shapeSweepName(kSweepProgramCount); });
 const NameRule kDriftNames = listed(kDriftList);
 const NameRule kWaveNames = listed(kWaveList);
 const NameRule kPeelNames = byOffset(peelName);
@@ -415,7 +418,7 @@ const NamedRow kNamedRows[] = {
 } // namespace
 
 bool isUndefinedShapeSweep(int32_t code) {
-    return code >= EFX_EFFECT_SHAPE_FIRST && code <= EFX_EFFECT_SHAPE_LAST &&
+    return code >= EFX_EFFECT_SHAPE_FIRST && code <= EFX_EFFECT_SHAPE_ELLIPSE_UNDEFINED_LAST &&
            (code - EFX_EFFECT_SHAPE_FIRST) % 1000 >= kSweepProgramCount;
 }
 
