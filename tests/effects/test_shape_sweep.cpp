@@ -5,6 +5,7 @@
 #include <efx/kernel.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 using namespace efxtest;
@@ -340,4 +341,34 @@ TEST_F(ShapeSweep, SuccessiveRegionsLeaveNoGaps) {
 }
 #endif
 
+} // namespace
+
+namespace {
+// Sizes and offsets at their limits with grains that keep the steps few: a
+// status and no crash. The work-image families cannot hold such a
+// rectangle and say so (-1); the shape sweep paints what can be seen.
+TEST_F(ShapeSweep, HostileSizesGiveAStatus) {
+    Surface &d = surface(6, 6);
+    Surface &s = surface(6, 6);
+    const int sizes[] = {1, 6, INT_MAX};
+    const int offsets[] = {0, -3, INT_MAX, INT_MIN};
+    for (UINT code : {15000u, 15001u, 15003u, 15012u, 15016u, 15033u, 16001u, 16030u, 17000u,
+                      17001u, 21000u, 21003u})
+        for (int w : sizes)
+            for (int h : sizes)
+                for (int off : offsets)
+                    for (UINT g : {1u << 28, 2147483647u}) {
+                        BltArgs a = BltArgs::whole(d, s, code, g);
+                        a.width = w, a.height = h;
+                        a.x = off, a.y = -(off / 2), a.sx = off / 3, a.sy = off;
+                        const int status = a.run();
+                        const bool workImages = code >= 17000;
+                        const bool huge = w == INT_MAX || h == INT_MAX;
+                        if (workImages && huge)
+                            EXPECT_TRUE(status == EFX_OK || status == EFX_ERR_RESOURCE) << status;
+                        else
+                            EXPECT_EQ(status, EFX_OK)
+                                << "code " << code << " " << w << "x" << h << " off " << off;
+                    }
+}
 } // namespace
