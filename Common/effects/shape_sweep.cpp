@@ -26,6 +26,8 @@ namespace {
 
 // The program numbers of one shape.
 constexpr int32_t kPrograms = 36;
+// The largest side of an elliptic region the sweep makes.
+constexpr int64_t kMaxRegionSide = int64_t(1) << 20;
 
 enum class Path : uint8_t { Iris, Left, Right, Top, Bottom, PairH1, PairH2, PairV1, PairV2 };
 enum class Filter : uint8_t { Every, Even, Odd };
@@ -272,6 +274,16 @@ uint64_t trackSteps(const Track &t, int64_t g) {
     return uint64_t(ceilDiv64(r, g));
 }
 
+// trunc(a x b / c) for b, c > 0: exact in 64 bits while the
+// product fits, otherwise in extended precision (the radii of rectangles
+// beyond 2^31 pixels, where a pixel more or less is never seen).
+int64_t scaleRadius(int64_t a, int64_t b, int64_t c) {
+    const int64_t magnitude = a < 0 ? -a : a;
+    if (magnitude <= INT64_MAX / b)
+        return a * b / c;
+    return int64_t((long double)a * (long double)b / (long double)c);
+}
+
 // The elliptic region of the track's current position, or null. A box whose
 // edges came out inverted (the first position of an aligned iris track that
 // starts beyond the path start has a negative radius) is taken with its
@@ -283,10 +295,10 @@ HRGN regionAt(const Geometry &m, const Track &t) {
         int64_t rx, ry;
         if (m.h < m.w) { // the horizontal radius moves
             rx = px;
-            ry = m.ellipse ? rx * m.h / m.w : rx;
+            ry = m.ellipse ? scaleRadius(rx, m.h, m.w) : rx;
         } else {
             ry = py;
-            rx = m.ellipse ? ry * m.w / m.h : ry;
+            rx = m.ellipse ? scaleRadius(ry, m.w, m.h) : ry;
         }
         l = m.x + m.w / 2 - rx;
         tp = m.y + m.h / 2 - ry;
@@ -302,6 +314,11 @@ HRGN regionAt(const Geometry &m, const Track &t) {
         std::swap(l, r);
     if (tp > b)
         std::swap(tp, b);
+    // A region is built row by row; one over a million pixels a side (only
+    // rectangles far beyond any surface have one) is not made at all, like
+    // a region that cannot be created: its step is left to the final copy.
+    if (r - l > kMaxRegionSide || b - tp > kMaxRegionSide)
+        return nullptr;
     return CreateTrackedEllipticRegion(clamp32(l), clamp32(tp), clamp32(r), clamp32(b), EFX_AT);
 }
 

@@ -352,7 +352,7 @@ TEST_F(ShapeSweep, HostileSizesGiveAStatus) {
     Surface &s = surface(6, 6);
     const int sizes[] = {1, 6, INT_MAX};
     const int offsets[] = {0, -3, INT_MAX, INT_MIN};
-    for (UINT code : {15000u, 15001u, 15003u, 15012u, 15016u, 15033u, 16001u, 16030u, 17000u,
+    for (UINT code : {15000u, 15001u, 15003u, 15012u, 15016u, 15033u, 16001u, 16012u, 16013u, 16030u, 17000u,
                       17001u, 21000u, 21003u})
         for (int w : sizes)
             for (int h : sizes)
