@@ -13,16 +13,24 @@ namespace efx {
 namespace {
 
 // One piece of a step, along the motion: `len` pixels placed at `at` in B,
-// read at `from` (of A, or of the new picture from the source point). The
-// piece is cut to B's extent `e` and, for A, to A's, so no copy is handed a
-// negative or out-of-range extent.
+// read at `from` (of A, or of the new picture from the source point), all as
+// offsets in the rectangle. B and A hold the part of the rectangle from `o`
+// to `o + e` along the motion; the piece is cut to it (for A also where it
+// reads), so no copy is handed a negative or out-of-range extent.
 struct Piece {
     int64_t at, len, from;
 };
 
-void layPiece(const EffectContext &c, HDC b, HDC from, bool fromCapture, bool horizontal, int64_t e,
-              Piece p) {
-    int64_t at = p.at, src = p.from, len = p.len;
+struct Images {
+    HDC b, a;
+    Held held;
+    bool horizontal;
+};
+
+void layPiece(const EffectContext &c, const Images &im, bool fromCapture, Piece p) {
+    const int64_t o = im.horizontal ? im.held.x0 : im.held.y0;
+    const int64_t e = im.horizontal ? im.held.w : im.held.h;
+    int64_t at = p.at - o, src = p.from - (fromCapture ? o : 0), len = p.len;
     auto cutFront = [&](int64_t by) {
         if (by > 0) {
             at += by;
@@ -39,11 +47,19 @@ void layPiece(const EffectContext &c, HDC b, HDC from, bool fromCapture, bool ho
         len = e - src;
     if (len <= 0)
         return;
-    const int64_t sx = fromCapture ? 0 : c.SourceX, sy = fromCapture ? 0 : c.SourceY;
-    if (horizontal)
-        BitBlt(b, int(at), 0, int(len), c.Height, from, addClamped(sx, src), int(sy), c.RasterOp);
-    else
-        BitBlt(b, 0, int(at), c.Width, int(len), from, int(sx), addClamped(sy, src), c.RasterOp);
+    const int hw = int(im.held.w), hh = int(im.held.h);
+    if (fromCapture) {
+        if (im.horizontal)
+            BitBlt(im.b, int(at), 0, int(len), hh, im.a, int(src), 0, c.RasterOp);
+        else
+            BitBlt(im.b, 0, int(at), hw, int(len), im.a, 0, int(src), c.RasterOp);
+    } else if (im.horizontal) {
+        BitBlt(im.b, int(at), 0, int(len), hh, c.SourceDC, addClamped(c.SourceX, src),
+               addClamped(c.SourceY, im.held.y0), c.RasterOp);
+    } else {
+        BitBlt(im.b, 0, int(at), hw, int(len), c.SourceDC, addClamped(c.SourceX, im.held.x0),
+               addClamped(c.SourceY, src), c.RasterOp);
+    }
 }
 
 } // namespace
@@ -58,11 +74,18 @@ int32_t effectExchange(const EffectCall &call) {
     const int64_t e = horizontal ? c.Width : c.Height, g = c.Grain;
     const int64_t decrement = towardsStart ? 2 * g : g;
 
+    // The images hold the part of the rectangle the destination's surface
+    // holds (all of it for a rectangle on the surface).
+    const Held held = heldArea(c);
     WorkSurface capture, work;
-    if (capture.createCompatible(c.DestDC, c.Width, c.Height) != EFX_OK ||
-        work.createCompatible(c.DestDC, c.Width, c.Height) != EFX_OK)
-        return EFX_ERR_RESOURCE; // both released by their destructors, nothing painted
-    BitBlt(capture.dc(), 0, 0, c.Width, c.Height, c.DestDC, c.X, c.Y, SRCCOPY);
+    if (held.w > 0) {
+        if (capture.createCompatible(c.DestDC, int(held.w), int(held.h)) != EFX_OK ||
+            work.createCompatible(c.DestDC, int(held.w), int(held.h)) != EFX_OK)
+            return EFX_ERR_RESOURCE; // both released by their destructors, nothing painted
+        BitBlt(capture.dc(), 0, 0, int(held.w), int(held.h), c.DestDC, addClamped(c.X, held.x0),
+               addClamped(c.Y, held.y0), SRCCOPY);
+    }
+    const Images im{work.dc(), capture.dc(), held, horizontal};
 
     int64_t q = e;
     for (int64_t p = 0; p < e; p += g) {
@@ -75,9 +98,12 @@ int32_t effectExchange(const EffectCall &call) {
             old = second ? Piece{p, e - p, p - q} : Piece{p, e - p, 0};
             fresh = second ? Piece{0, p, e - p} : Piece{0, p, e - q};
         }
-        layPiece(c, work.dc(), capture.dc(), true, horizontal, e, old);
-        layPiece(c, work.dc(), c.SourceDC, false, horizontal, e, fresh);
-        BitBlt(c.DestDC, c.X, c.Y, c.Width, c.Height, work.dc(), 0, 0, c.RasterOp);
+        if (held.w > 0) {
+            layPiece(c, im, true, old);
+            layPiece(c, im, false, fresh);
+            BitBlt(c.DestDC, addClamped(c.X, held.x0), addClamped(c.Y, held.y0), int(held.w),
+                   int(held.h), work.dc(), 0, 0, c.RasterOp);
+        }
         q -= decrement;
         busyWait(c.Delay);
     }

@@ -82,6 +82,39 @@ inline CellRange staircaseCells(int64_t u0, int64_t r0, int64_t g, const Visible
     return CellRange{first > 0 ? first : 0, end};
 }
 
+// The part of the rectangle the destination's surface holds, whatever clip
+// is selected, as offsets from the rectangle's corner (x0, y0) and a size
+// (both 0 when none of it is held). Work images of the transitions that
+// compose every step off screen need only this part: pixels beyond the
+// surface can neither be captured nor shown.
+struct Held {
+    int64_t x0 = 0, y0 = 0, w = 0, h = 0;
+};
+inline Held heldArea(const EffectContext &c) {
+    RECT box{};
+    const int saved = SaveDC(c.DestDC);
+    if (saved)
+        SelectClipRgn(c.DestDC, nullptr); // the surface, not the caller's clip
+    const int kind = GetClipBox(c.DestDC, &box);
+    if (saved)
+        RestoreDC(c.DestDC, saved);
+    Held held;
+    if (kind == ERROR)
+        return held;
+    const int64_t x0 = int64_t(box.left) - c.X, y0 = int64_t(box.top) - c.Y;
+    const int64_t x1 = int64_t(box.right) - c.X, y1 = int64_t(box.bottom) - c.Y;
+    held.x0 = x0 > 0 ? x0 : 0;
+    held.y0 = y0 > 0 ? y0 : 0;
+    const int64_t right = x1 < c.Width ? x1 : c.Width, bottom = y1 < c.Height ? y1 : c.Height;
+    if (right > held.x0 && bottom > held.y0) {
+        held.w = right - held.x0;
+        held.h = bottom - held.y0;
+    } else {
+        held.x0 = held.y0 = 0;
+    }
+    return held;
+}
+
 // The pacing of one run: its progress stepper and its delay. Most steps end
 // with their report and then the delay; a family whose steps order them
 // otherwise paces itself through these.

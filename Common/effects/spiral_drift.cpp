@@ -5,8 +5,9 @@
 //
 // Each step is composed in a work image K: the new picture, then the old one
 // (the capture C) at the step's offset, then K shown whole. The offsets are
-// fixed by the grain and the size alone, so a first walk over them counts
-// the steps and progress rises to exactly 100.
+// fixed by the grain and the size alone, so the steps are counted first, by
+// walking the offsets from the first one long enough to end the run, and
+// progress rises to exactly 100.
 #include "effects.h"
 #include "paint.h"
 
@@ -43,6 +44,18 @@ void layOld(HDC k, HDC capture, int64_t w, int64_t h, int64_t ox, int64_t oy) {
            int(ox < 0 ? -ox : 0), int(oy < 0 ? -oy : 0), SRCCOPY);
 }
 
+// The number of steps: the walk ends with the first step whose offset
+// exceeds the width or the height in the positive direction. No offset of
+// length g i <= min(W, H) can, so the walk over the offsets starts past them.
+uint64_t stepCount(int64_t w, int64_t h, int64_t g) {
+    int64_t i = (w < h ? w : h) / g + 1;
+    for (;; ++i) {
+        const Offset o = offsetAt(i, g);
+        if (o.dx > w || o.dy > h)
+            return uint64_t(i) + 1;
+    }
+}
+
 } // namespace
 
 int32_t effectSpiralDrift(const EffectCall &call) {
@@ -53,27 +66,30 @@ int32_t effectSpiralDrift(const EffectCall &call) {
     const int64_t w = c.Width, h = c.Height;
     const bool mirrored = call.variant == 1;
 
+    // The images hold the part of the rectangle the destination's surface
+    // holds (all of it for a rectangle on the surface): K is composed and
+    // shown there, and the old picture drifts within it.
+    const Held held = heldArea(c);
     WorkSurface capture, work;
-    if (capture.createCompatible(c.DestDC, c.Width, c.Height) != EFX_OK ||
-        work.createCompatible(c.DestDC, c.Width, c.Height) != EFX_OK)
-        return EFX_ERR_RESOURCE; // both released by their destructors, nothing painted
-    BitBlt(capture.dc(), 0, 0, c.Width, c.Height, c.DestDC, c.X, c.Y, SRCCOPY);
+    if (held.w > 0) {
+        const int hw = int(held.w), hh = int(held.h);
+        if (capture.createCompatible(c.DestDC, hw, hh) != EFX_OK ||
+            work.createCompatible(c.DestDC, hw, hh) != EFX_OK)
+            return EFX_ERR_RESOURCE; // both released by their destructors, nothing painted
+        BitBlt(capture.dc(), 0, 0, hw, hh, c.DestDC, addClamped(c.X, held.x0),
+               addClamped(c.Y, held.y0), SRCCOPY);
+    }
 
-    // The walk ends with the first step whose offset exceeds the width or
-    // the height in the positive direction; an offset pointing left or up
-    // carries the picture off on that side and the walk goes on.
-    return runCountedSteps(c, [&](bool painting, auto &step) {
-        for (int64_t i = 0;; ++i) {
-            const Offset o = offsetAt(i, g);
-            if (painting) {
-                BitBlt(work.dc(), 0, 0, c.Width, c.Height, c.SourceDC, c.SourceX, c.SourceY,
-                       c.RasterOp);
-                layOld(work.dc(), capture.dc(), w, h, mirrored ? -o.dx : o.dx, o.dy);
-                BitBlt(c.DestDC, c.X, c.Y, c.Width, c.Height, work.dc(), 0, 0, c.RasterOp);
-            }
-            if (!step() || o.dx > w || o.dy > h)
-                return;
-        }
+    return runSteps(c, stepCount(w, h, g), [&](uint64_t i, Pacer &) {
+        if (held.w == 0)
+            return; // nothing of the rectangle can be shown
+        const Offset o = offsetAt(int64_t(i), g);
+        const int hw = int(held.w), hh = int(held.h);
+        BitBlt(work.dc(), 0, 0, hw, hh, c.SourceDC, addClamped(c.SourceX, held.x0),
+               addClamped(c.SourceY, held.y0), c.RasterOp);
+        layOld(work.dc(), capture.dc(), held.w, held.h, mirrored ? -o.dx : o.dx, o.dy);
+        BitBlt(c.DestDC, addClamped(c.X, held.x0), addClamped(c.Y, held.y0), hw, hh, work.dc(), 0,
+               0, c.RasterOp);
     });
 }
 

@@ -345,15 +345,17 @@ TEST_F(ShapeSweep, SuccessiveRegionsLeaveNoGaps) {
 
 namespace {
 // Sizes and offsets at their limits with grains that keep the steps few: a
-// status and no crash. The work-image families cannot hold such a
-// rectangle and say so (-1); the shape sweep paints what can be seen.
+// normal end, and no crash. The work images of the exchange hold only what
+// the 6 x 6 surface can show. (The spiral drift clamps its grain to 256, so
+// a huge rectangle is millions of steps: the hostile test that stops at a
+// report covers it.)
 TEST_F(ShapeSweep, HostileSizesGiveAStatus) {
     Surface &d = surface(6, 6);
     Surface &s = surface(6, 6);
     const int sizes[] = {1, 6, INT_MAX};
     const int offsets[] = {0, -3, INT_MAX, INT_MIN};
-    for (UINT code : {15000u, 15001u, 15003u, 15012u, 15016u, 15033u, 16001u, 16012u, 16013u, 16030u, 17000u,
-                      17001u, 21000u, 21003u})
+    for (UINT code : {15000u, 15001u, 15003u, 15012u, 15016u, 15033u, 16001u, 16012u, 16013u,
+                      16030u, 17000u, 17001u, 21000u, 21003u})
         for (int w : sizes)
             for (int h : sizes)
                 for (int off : offsets)
@@ -361,14 +363,10 @@ TEST_F(ShapeSweep, HostileSizesGiveAStatus) {
                         BltArgs a = BltArgs::whole(d, s, code, g);
                         a.width = w, a.height = h;
                         a.x = off, a.y = -(off / 2), a.sx = off / 3, a.sy = off;
-                        const int status = a.run();
-                        const bool workImages = code >= 17000;
-                        const bool huge = w == INT_MAX || h == INT_MAX;
-                        if (workImages && huge)
-                            EXPECT_TRUE(status == EFX_OK || status == EFX_ERR_RESOURCE) << status;
-                        else
-                            EXPECT_EQ(status, EFX_OK)
-                                << "code " << code << " " << w << "x" << h << " off " << off;
+                        if (code < 18000 && code >= 17000 && (w == INT_MAX || h == INT_MAX))
+                            continue;
+                        EXPECT_EQ(a.run(), EFX_OK)
+                            << "code " << code << " " << w << "x" << h << " off " << off;
                     }
 }
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <efx/kernel.h>
 
+#include <climits>
+#include <utility>
+
 using namespace efxtest;
 
 namespace {
@@ -109,6 +112,29 @@ TEST_F(SpiralDrift, AFailedWorkImageFailsUntouched) {
         EXPECT_TRUE(samePicture(dest().pixels(), untouched, dest().width()));
         EXPECT_EQ(KernelTrackedCount(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Extents of 2^31 - 1: the work images hold only what the surface can show,
+// the step total is found at once, and a stop at the first or second report
+// ends the run there.
+TEST_F(SpiralDrift, HugeExtentsReportAtOnceAndStop) {
+    Surface &d = surface(6, 6);
+    Surface &s = surface(6, 6);
+    for (UINT code : {17000u, 17001u})
+        for (auto [w, h] :
+             {std::pair{INT_MAX, 6}, std::pair{6, INT_MAX}, std::pair{INT_MAX, INT_MAX}})
+            for (auto [g, stop] : {std::pair{1u, size_t(0)}, std::pair{1u << 16, size_t(1)}}) {
+                BltArgs a = BltArgs::whole(d, s, code, g);
+                a.width = w, a.height = h;
+                StepRecorder rec(&d);
+                rec.stopAt(stop, 7);
+                EXPECT_EQ(a.run(), 7) << code << " " << w << "x" << h << " g " << g;
+                EXPECT_EQ(rec.percents().size(), stop + 1);
+            }
 }
 
 } // namespace
