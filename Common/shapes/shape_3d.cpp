@@ -361,14 +361,10 @@ struct Composer {
         // Set-up: the capture M with the destination's palette.
         if (M.createCompatible(a.dc, W, H) != EFX_OK)
             return EFX_ERR_RESOURCE;
-        LOGPALETTE probe{0x300, 1, {{0, 0, 0, 0}}};
-        HPALETTE probePalette = CreateTrackedPalette(&probe, EFX_AT);
-        if (!probePalette)
-            return EFX_ERR_RESOURCE;
-        HPALETTE current = SelectPalette(a.dc, probePalette, FALSE);
-        if (current)
-            SelectPalette(a.dc, current, FALSE);
-        DeleteTrackedObject(probePalette, EFX_AT);
+        // The destination's palette, read without selecting anything into
+        // the caller's DC.
+        HPALETTE current = nullptr;
+        currentPalette(a.dc, current);
         HPALETTE previousPalette = current ? SelectPalette(M.dc(), current, FALSE) : nullptr;
         struct PaletteBack {
             HDC dc;
