@@ -12,7 +12,7 @@ EFX_API int WINAPI K_EfxDraw3dShape(HDC hdc, int shapeCode, const RECT *rect,
                                     COLORREF outerColor2, int outerStyle, int outerWidth,
                                     int shadowX, int shadowY, COLORREF shadowColor,
                                     const void *shapeData) {
-    if (!rect || !hdc)
+    if (!rect || !isDeviceContext(hdc))
         return EFX_ERR_BAD_ARGUMENT;
     // A border style outside the table would leave the DC's own pen to draw
     // the border, a fill style outside it the DC's own brush to fill.
@@ -21,7 +21,7 @@ EFX_API int WINAPI K_EfxDraw3dShape(HDC hdc, int shapeCode, const RECT *rect,
         return EFX_ERR_BAD_ARGUMENT;
     // The tiled interiors read the picture DC over its rectangle.
     if ((interiorStyle == EFX_INTERIOR_PICTURE || interiorStyle == EFX_INTERIOR_PICTURE_HALFTONE) &&
-        (!pictureRect || !hdcPicture || IsRectEmpty(pictureRect)))
+        (!pictureRect || !isDeviceContext(hdcPicture) || IsRectEmpty(pictureRect)))
         return EFX_ERR_BAD_ARGUMENT;
     // The bitmap shape reads the shape data as a bitmap record.
     if (shapeCode == EFX_SHAPE_BITMAP &&

@@ -34,7 +34,7 @@ EFX_API int WINAPI K_EfxPaintTransition(HDC hdc, UINT backgroundStyle, COLORREF 
                                         UINT bandWidth, COLORREF bandColor, DWORD dwRop) {
     if (passCount == 0)
         passCount = 1;
-    if (!hdc || !destRect)
+    if (!isDeviceContext(hdc) || !destRect)
         return EFX_ERR_BAD_ARGUMENT;
     // Bottom-up and right-to-left rectangles are empty here.
     if (IsRectEmpty(destRect))

@@ -5,7 +5,7 @@ using namespace efx;
 
 EFX_API int WINAPI K_EfxTileRect(HDC hdcDest, const RECT *destRect, HDC hdcSrc,
                                  const RECT *srcRect) {
-    if (!hdcDest || !destRect || !hdcSrc || !srcRect)
+    if (!isDeviceContext(hdcDest) || !destRect || !isDeviceContext(hdcSrc) || !srcRect)
         return EFX_ERR_BAD_ARGUMENT;
     // A tile that is not at least one pixel wide and high would never
     // advance.
