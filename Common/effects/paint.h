@@ -20,6 +20,20 @@ inline int32_t clamp32(int64_t v) {
 // offset (dx, dy), with the context's raster operation.
 inline void blitPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
                       int64_t sdx, int64_t sdy) {
+    if (c.DestClipKnown && w > 0 && h > 0) {
+        // Cut to the clip box in absolute coordinates, moving the source
+        // point with the destination's: the pixels painted are the same.
+        const int64_t x0 = int64_t(c.X) + dx, y0 = int64_t(c.Y) + dy;
+        const int64_t cx0 = x0 > c.DestClip.left ? x0 : c.DestClip.left;
+        const int64_t cy0 = y0 > c.DestClip.top ? y0 : c.DestClip.top;
+        const int64_t cx1 = x0 + w < c.DestClip.right ? x0 + w : c.DestClip.right;
+        const int64_t cy1 = y0 + h < c.DestClip.bottom ? y0 + h : c.DestClip.bottom;
+        if (cx1 <= cx0 || cy1 <= cy0)
+            return;
+        sdx += cx0 - x0, sdy += cy0 - y0;
+        dx += cx0 - x0, dy += cy0 - y0;
+        w = cx1 - cx0, h = cy1 - cy0;
+    }
     BitBlt(c.DestDC, addClamped(c.X, dx), addClamped(c.Y, dy), clamp32(w), clamp32(h), c.SourceDC,
            addClamped(c.SourceX, sdx), addClamped(c.SourceY, sdy), c.RasterOp);
 }
@@ -30,8 +44,36 @@ inline void blitSame(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, 
 }
 
 // StretchBlt of a source piece into a destination piece of another size.
+//
+// A piece wholly outside the clip box changes nothing and is skipped.
+// On Windows a piece with an extent beyond 2^28 is first cut to the clip
+// box, its source cut in proportion: Wine's StretchBlt corrupts its heap
+// for extents near 2^31 (seen with 2147483647 x 6 on a 6 x 6 DIB), which
+// documented GDI does not. The cut edges may fall a pixel from where the
+// uncut stretch would put them; softgdi stretches any extent exactly.
 inline void stretchPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
                          int64_t sdx, int64_t sdy, int64_t sw, int64_t sh) {
+    if (c.DestClipKnown && w > 0 && h > 0) {
+        const int64_t x0 = int64_t(c.X) + dx, y0 = int64_t(c.Y) + dy;
+        const int64_t cx0 = x0 > c.DestClip.left ? x0 : c.DestClip.left;
+        const int64_t cy0 = y0 > c.DestClip.top ? y0 : c.DestClip.top;
+        const int64_t cx1 = x0 + w < c.DestClip.right ? x0 + w : c.DestClip.right;
+        const int64_t cy1 = y0 + h < c.DestClip.bottom ? y0 + h : c.DestClip.bottom;
+        if (cx1 <= cx0 || cy1 <= cy0)
+            return;
+#ifdef _WIN32
+        constexpr int64_t kHuge = int64_t(1) << 28;
+        if (sw > 0 && sh > 0 && (w > kHuge || h > kHuge || sw > kHuge || sh > kHuge)) {
+            // Source columns [s0, s1) behind destination columns [cx0, cx1).
+            const int64_t s0 = sdx + (cx0 - x0) * sw / w;
+            const int64_t s1 = sdx + ceilDiv((cx1 - x0) * sw, w);
+            const int64_t t0 = sdy + (cy0 - y0) * sh / h;
+            const int64_t t1 = sdy + ceilDiv((cy1 - y0) * sh, h);
+            dx += cx0 - x0, dy += cy0 - y0, w = cx1 - cx0, h = cy1 - cy0;
+            sdx = s0, sdy = t0, sw = s1 - s0, sh = t1 - t0;
+        }
+#endif
+    }
     StretchBlt(c.DestDC, addClamped(c.X, dx), addClamped(c.Y, dy), clamp32(w), clamp32(h),
                c.SourceDC, addClamped(c.SourceX, sdx), addClamped(c.SourceY, sdy), clamp32(sw),
                clamp32(sh), c.RasterOp);

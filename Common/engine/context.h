@@ -27,6 +27,11 @@ struct EffectContext {
     HDC BandDC;
     HBITMAP BandBitmap;
     HBITMAP BandSavedBitmap;
+    // The destination's clip box when the frame could read it: pieces are
+    // cut to it before any GDI call, so no call gets coordinates far
+    // outside what can change (some GDIs mishandle those).
+    bool DestClipKnown;
+    RECT DestClip;
 };
 
 // The second record of the wave transitions.

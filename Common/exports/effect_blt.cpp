@@ -90,6 +90,9 @@ EFX_API int WINAPI K_EfxEffectBlt(HDC hdcDest, int nDestX, int nDestY, int nWidt
     c.Delay = delayMs;
     c.BandWidth = int32_t(bandWidth);
     c.BandColor = bandColor;
+    // NULLREGION and SIMPLEREGION/COMPLEXREGION alike give the box; ERROR
+    // leaves pieces uncut.
+    c.DestClipKnown = GetClipBox(hdcDest, &c.DestClip) != ERROR;
 
     WaveRecord w{};
     w.RecordSize = 56;

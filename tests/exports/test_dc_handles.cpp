@@ -84,8 +84,8 @@ TEST_F(DcHandles, EveryExportRefusesAHandleThatIsNotADc) {
          }},
         {"K_EfxDraw3dText",
          [&](HDC dc, HDC) {
-             return K_EfxDraw3dText(dc, u"Ab", &whole, 3, 2, 2, RGB(200, 0, 0), RGB(255, 255, 255),
-                                    RGB(0, 0, 0), nullptr, nullptr);
+             return K_EfxDraw3dText(dc, WTEXT("Ab"), &whole, 3, 2, 2, RGB(200, 0, 0),
+                                    RGB(255, 255, 255), RGB(0, 0, 0), nullptr, nullptr);
          }},
         {"K_EfxDraw3dTextA",
          [&](HDC dc, HDC) {
@@ -94,7 +94,7 @@ TEST_F(DcHandles, EveryExportRefusesAHandleThatIsNotADc) {
          }},
         {"K_EfxDrawRotated3dText",
          [&](HDC dc, HDC) {
-             return K_EfxDrawRotated3dText(dc, u"Ab", &whole, 300, 3, 2, 2, RGB(200, 0, 0),
+             return K_EfxDrawRotated3dText(dc, WTEXT("Ab"), &whole, 300, 3, 2, 2, RGB(200, 0, 0),
                                            RGB(255, 255, 255), RGB(0, 0, 0), nullptr, nullptr);
          }},
         {"K_EfxDrawRotated3dTextA",

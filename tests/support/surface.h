@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// A wide string literal of the platform's WCHAR (UTF-16 on both).
+#ifdef _WIN32
+#define WTEXT(s) L##s
+#else
+#define WTEXT(s) u##s
+#endif
+
 namespace efxtest {
 
 // Pixel values as stored in a 32-bpp DIB: 0x00RRGGBB.

@@ -13,12 +13,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#define WTEXT(s) L##s
-#else
-#define WTEXT(s) u##s
-#endif
-
 namespace efxtest {
 
 constexpr COLORREF kFace = RGB(20, 40, 200);
