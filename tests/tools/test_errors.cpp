@@ -27,6 +27,8 @@ TEST_P(CommandError, ExitsNonZeroWithOneLine) {
     const ErrorCase &c = GetParam();
     TempDir dir;
     std::ofstream(dir.file("garbage.png")) << "this is not a picture\n";
+    std::ofstream(dir.file("notes.txt")) << "Some notes.\nOn two lines.\n";
+    std::ofstream(dir.file("empty.png")).flush();
     std::vector<std::string> args;
     for (std::string a : c.args) {
         const size_t at = a.find("@DIR");
@@ -36,12 +38,18 @@ TEST_P(CommandError, ExitsNonZeroWithOneLine) {
     }
     const CommandResult run = runEfx(args);
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    // One line; a code not built yet also warns before it.
     const std::vector<std::string> messages = lines(run.err);
-    ASSERT_EQ(messages.size(), 1u) << run.err;
-    EXPECT_EQ(messages[0].rfind("efx: ", 0), 0u) << messages[0];
-    EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+    ASSERT_GE(messages.size(), 1u) << run.err;
+    ASSERT_LE(messages.size(), 2u) << run.err;
+    if (messages.size() == 2) {
+        EXPECT_EQ(messages[0].rfind("efx: warning: ", 0), 0u) << messages[0];
+    }
+    EXPECT_EQ(messages.back().rfind("efx: ", 0), 0u) << messages.back();
+    EXPECT_NE(messages.back().find(c.message), std::string::npos) << messages.back();
     EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.webp"))) << "nothing written on failure";
+    for (const char *name : {"out.webp", "out.webp.mp4", "out.avi", "out"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << "nothing written on failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NotAPicture",
                   {"render", "2000", "--from", "@DIR/garbage.png", "-o", "@DIR/out.webp"},
                   1,
-                  "not a PNG"},
+                  "not a valid PNG picture"},
         ErrorCase{"ZeroSize",
                   {"render", "2000", "--size", "0x10", "-o", "@DIR/out.webp"},
                   2,
@@ -102,8 +110,74 @@ INSTANTIATE_TEST_SUITE_P(
                   {"render", "2000", "--delay", "10001", "-o", "@DIR/out.webp"},
                   2,
                   "--delay"},
+        ErrorCase{"CodeNotANumber",
+                  {"render", "wipe", "-o", "@DIR/out.webp"},
+                  2,
+                  "unknown effect 'wipe': not a code or an alias"},
+        ErrorCase{"BadHexCode", {"render", "0x7G0", "-o", "@DIR/out.webp"}, 2, "bad effect code"},
+        ErrorCase{"CodeOutsideTheMap",
+                  {"render", "99999", "-o", "@DIR/out.webp"},
+                  2,
+                  "code 99999 is outside the code map"},
+        ErrorCase{"PendingWithStrict",
+                  {"render", "19000", "--strict", "-o", "@DIR/out.webp"},
+                  2,
+                  "code 19000 (page peel) is not built yet"},
+        ErrorCase{"UnknownExtension",
+                  {"render", "2000", "-o", "@DIR/out.avi"},
+                  2,
+                  "cannot tell the format of '"},
+        ErrorCase{"NoExtension", {"render", "2000", "-o", "@DIR/out"}, 2, "from its extension"},
+        ErrorCase{"StdoutNeedsFormat", {"render", "2000", "-o", "-"}, 2, "needs --format"},
+        ErrorCase{"UnknownFormat",
+                  {"render", "2000", "--format", "avi", "-o", "-"},
+                  2,
+                  "unknown format 'avi'"},
+        ErrorCase{"FormatWithFrames",
+                  {"render", "2000", "--format", "gif", "--frames", "@DIR/f"},
+                  2,
+                  "--format applies to -o"},
+        ErrorCase{"BadDuration",
+                  {"render", "2000", "--duration", "fast", "-o", "@DIR/out.webp"},
+                  2,
+                  "bad duration 'fast'"},
+        ErrorCase{"ZeroDuration",
+                  {"render", "2000", "--duration", "0s", "-o", "@DIR/out.webp"},
+                  2,
+                  "bad duration"},
+        ErrorCase{"BadFps",
+                  {"render", "2000", "--fps", "0", "-o", "@DIR/out.webp"},
+                  2,
+                  "bad value '0' for --fps"},
+        ErrorCase{"BadEase",
+                  {"render", "2000", "--ease", "bounce", "-o", "@DIR/out.webp"},
+                  2,
+                  "bad value 'bounce' for --ease"},
+        ErrorCase{"BadFit",
+                  {"render", "2000", "--fit", "squash", "-o", "@DIR/out.webp"},
+                  2,
+                  "bad value 'squash' for --fit"},
+        ErrorCase{"BadLoop",
+                  {"render", "2000", "--loop", "-1", "-o", "@DIR/out.webp"},
+                  2,
+                  "bad value '-1' for --loop"},
+        ErrorCase{"OddSizeVideo",
+                  {"render", "2000", "--size", "15x8", "-o", "@DIR/out.webp.mp4"},
+                  1,
+                  "MP4 needs an even width and height"},
+        ErrorCase{"EmptyPicture",
+                  {"render", "2000", "--from", "@DIR/empty.png", "-o", "@DIR/out.webp"},
+                  1,
+                  "the file is empty"},
         ErrorCase{
-            "CodeNotANumber", {"render", "wipe", "-o", "@DIR/out.webp"}, 2, "bad value 'wipe'"},
+            "TextAsPicture",
+            {"render", "2000", "--to", "@DIR/notes.txt", "--size", "8x8", "-o", "@DIR/out.webp"},
+            1,
+            "not a PNG, JPEG, WebP, BMP, TIFF or GIF picture"},
+        ErrorCase{"FramesIntoAFile",
+                  {"render", "2000", "--size", "8x8", "--frames", "@DIR/garbage.png"},
+                  1,
+                  "it is not a directory"},
         ErrorCase{"NoCode", {"render", "-o", "@DIR/out.webp"}, 2, "needs an effect code"},
         ErrorCase{"NoOutput", {"render", "2000"}, 2, "needs -o"},
         ErrorCase{"BadColour",

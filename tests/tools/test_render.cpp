@@ -304,21 +304,15 @@ TEST(Render, PicturesOfAnotherSizeAreScaledToTheRenderSize) {
         EXPECT_NEAR(int(p & 0xFF), int(kTagB), 1);
 }
 
-TEST(Render, CodeOutsideTheMapIsPaintedAsAPlainCopyWithAWarning) {
+TEST(Render, CodeOutsideTheMapIsRefused) {
     TempDir dir;
-    Pictures pictures(dir, 16, 8);
     const std::string out = dir.file("unknown.webp");
-    const CommandResult run =
-        runEfx({"render", "2555", "--from", pictures.aPath, "--to", pictures.bPath, "-o", out});
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const CommandResult run = runEfx({"render", "2555", "--size", "16x8", "-o", out});
+    EXPECT_EQ(run.exitStatus, 2);
     const std::vector<std::string> messages = lines(run.err);
     ASSERT_EQ(messages.size(), 1u) << run.err;
-    EXPECT_NE(messages[0].find("warning"), std::string::npos);
-    EXPECT_NE(messages[0].find("2555"), std::string::npos);
-    const Animation animation = decodeWebP(out);
-    ASSERT_EQ(animation.frames.size(), 2u);
-    EXPECT_EQ(animation.frames[0].pixels, pictures.a);
-    EXPECT_EQ(animation.frames[1].pixels, pictures.b);
+    EXPECT_NE(messages[0].find("code 2555 is outside the code map"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(Render, ProgressBarShowsOnATerminal) {

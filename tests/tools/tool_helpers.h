@@ -59,6 +59,19 @@ bool writePngFile(const std::string &path, int width, int height,
 // A coordinate-coded picture: red = x, green = y, blue = tag (sizes below 256).
 std::vector<uint32_t> codedPicture(int width, int height, int tag);
 
+// Decodes any animation FFmpeg's libraries read (GIF, APNG, MP4, WebM):
+// frames converted to 0x00RRGGBB, each with its duration from the
+// timestamps (the last from its packet's duration).
+Animation decodeMedia(const std::string &path);
+
+// Writes one still picture in the format of the path's extension (.png,
+// .jpg, .bmp, .tiff, .gif, .webp) through FFmpeg's libraries.
+bool writePictureFile(const std::string &path, int width, int height,
+                      const std::vector<uint32_t> &pixels);
+
+// The mean absolute difference per channel between two pictures.
+double meanDifference(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string &text);
 

@@ -11,7 +11,8 @@ const std::vector<CodeRange> &codeMap() {
         std::vector<CodeRange> out;
         for (size_t i = 0; i < count; ++i)
             out.push_back(CodeRange{table[i].first, table[i].last, table[i].family,
-                                    table[i].built(), (table[i].flags & EFX_MAP_REJECTS) != 0});
+                                    table[i].built(), (table[i].flags & EFX_MAP_REJECTS) != 0,
+                                    table[i].flags});
         return out;
     }();
     return ranges;

@@ -12,7 +12,8 @@ struct CodeRange {
     int32_t first, last; // inclusive
     std::string family;
     bool built;
-    bool rejects; // every code of the range names no effect: the library returns -13
+    bool rejects;       // every code of the range names no effect: the library returns -13
+    uint32_t flags = 0; // the row's EFX_MAP_* flags (effect_map.inc)
 };
 
 // The ranges of the library's code map, in code order.

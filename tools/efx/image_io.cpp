@@ -1,5 +1,7 @@
 #include "image_io.h"
 
+#include "media.h"
+
 #include <png.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -13,11 +15,6 @@
 
 namespace efxcli {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string systemError() {
     return std::strerror(errno);
@@ -44,55 +41,10 @@ bool writeFile(const std::string &path, const void *data, size_t size, std::stri
 } // namespace
 
 bool readPng(const std::string &path, Image &out, std::string &error) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        error = "cannot read '" + path + "': " + systemError();
+    bool hasAlpha = false;
+    if (!readPicture(path, out, hasAlpha, error))
         return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = "cannot read '" + path + "': it is a directory";
-        return false;
-    }
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = "cannot read '" + path + "': " + systemError();
-        return false;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_stdio(&image, file.get())) {
-        error = "cannot read '" + path + "': not a PNG picture (" + image.message + ")";
-        png_image_free(&image);
-        return false;
-    }
-    if (image.width == 0 || image.height == 0 || image.width > uint32_t(kMaxSide) ||
-        image.height > uint32_t(kMaxSide) ||
-        int64_t(image.width) * int64_t(image.height) > kMaxPixels) {
-        error = "cannot read '" + path + "': a picture of " + std::to_string(image.width) + "x" +
-                std::to_string(image.height) + " is too large";
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> bgra(size_t(PNG_IMAGE_SIZE(image)));
-    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) {
-        error = "cannot read '" + path + "': " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.pixels.resize(size_t(out.width) * size_t(out.height));
-    for (size_t i = 0; i < out.pixels.size(); ++i) {
-        const uint8_t *p = &bgra[i * 4];
-        const uint32_t alpha = p[3];
-        // Over white: c' = c * a / 255 + 255 - a, rounded.
-        auto over = [alpha](uint32_t c) {
-            return (c * alpha + 255u * (255u - alpha) + 127u) / 255u;
-        };
-        out.pixels[i] = over(p[2]) << 16 | over(p[1]) << 8 | over(p[0]);
-    }
+    flattenOver(out, 0xFFFFFF);
     return true;
 }
 
@@ -124,15 +76,15 @@ bool writePng(const std::string &path, int width, int height, const uint32_t *pi
     return writeFile(path, encoded.data(), size, error);
 }
 
-WebPSink::WebPSink(std::string path, int width, int height)
+WebPSink::WebPSink(std::string path, int width, int height, int loops)
     : path_(std::move(path)), width_(width), height_(height) {
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options)) {
         error_ = "the WebP library does not match its headers";
         return;
     }
-    options.anim_params.loop_count = 0; // forever
-    options.allow_mixed = 0;            // every frame lossless
+    options.anim_params.loop_count = loops; // 0: forever
+    options.allow_mixed = 0;                // every frame lossless
     // No key frames beyond the first: a transition's frames differ from the
     // one before in a small area, and encoding each as a key frame candidate
     // too would double the work. Players decode the frames in order anyway.
@@ -206,7 +158,14 @@ bool WebPSink::finish() {
         WebPDataClear(&data);
         return false;
     }
-    const bool ok = writeFile(path_, data.bytes, data.size, error_);
+    bool ok = true;
+    if (path_ == "-") {
+        ok = std::fwrite(data.bytes, 1, data.size, stdout) == data.size && std::fflush(stdout) == 0;
+        if (!ok)
+            error_ = "cannot write to standard output: " + systemError();
+    } else {
+        ok = writeFile(path_, data.bytes, data.size, error_);
+    }
     WebPDataClear(&data);
     return ok;
 }

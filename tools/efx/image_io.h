@@ -22,8 +22,9 @@ struct Image {
     std::vector<uint32_t> pixels;
 };
 
-// Reads a PNG file; a picture with transparency is laid over white. On
-// failure returns false and sets `error` to a short reason.
+// Reads a picture file (PNG, JPEG, WebP, BMP, TIFF or GIF, see media.h); a
+// picture with transparency is laid over white. On failure returns false and
+// sets `error` to a short reason.
 bool readPng(const std::string &path, Image &out, std::string &error);
 bool writePng(const std::string &path, int width, int height, const uint32_t *pixels,
               std::string &error);
@@ -45,10 +46,10 @@ class FrameSink {
 };
 
 // An animated WebP, lossless (the last frame is exactly the final picture),
-// looping forever.
+// played `loops` times (0: forever). `path` "-" is standard output.
 class WebPSink : public FrameSink {
   public:
-    WebPSink(std::string path, int width, int height);
+    WebPSink(std::string path, int width, int height, int loops = 0);
     ~WebPSink() override;
     bool addFrame(const uint32_t *pixels, int durationMs) override;
     bool finish() override;

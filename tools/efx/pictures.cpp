@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include "media.h"
+
 #include "image_io.h"
 
 #include <algorithm>
@@ -197,18 +199,88 @@ void paintBuiltinPicture(Surface &target, BuiltinPicture which) {
         paintNight(target);
 }
 
+bool fitFromName(const std::string &name, Fit &fit) {
+    if (name == "stretch")
+        fit = Fit::Stretch;
+    else if (name == "contain")
+        fit = Fit::Contain;
+    else if (name == "cover")
+        fit = Fit::Cover;
+    else if (name == "pad")
+        fit = Fit::Pad;
+    else
+        return false;
+    return true;
+}
+
+const char *fitName(Fit fit) {
+    switch (fit) {
+    case Fit::Stretch:
+        return "stretch";
+    case Fit::Contain:
+        return "contain";
+    case Fit::Cover:
+        return "cover";
+    case Fit::Pad:
+        return "pad";
+    }
+    return "?";
+}
+
 bool paintPicture(Surface &target, const std::string &path, BuiltinPicture fallback,
                   std::string &error) {
+    int w = 0, h = 0;
+    return paintPlaced(target, path, fallback, Placement{Fit::Stretch, 0xFFFFFF}, w, h, error);
+}
+
+bool paintPlaced(Surface &target, const std::string &path, BuiltinPicture fallback,
+                 const Placement &placement, int &pictureWidth, int &pictureHeight,
+                 std::string &error) {
+    pictureWidth = target.width();
+    pictureHeight = target.height();
     if (path.empty()) {
         paintBuiltinPicture(target, fallback);
         return true;
     }
     Image image;
-    if (!readPng(path, image, error))
+    bool hasAlpha = false;
+    if (!readPicture(path, image, hasAlpha, error))
         return false;
-    if (image.width == target.width() && image.height == target.height()) {
+    flattenOver(image, placement.background);
+    pictureWidth = image.width;
+    pictureHeight = image.height;
+    const int64_t W = target.width(), H = target.height(), w = image.width, h = image.height;
+    if (w == W && h == H) {
         std::memcpy(target.pixels(), image.pixels.data(), image.pixels.size() * 4);
         return true;
+    }
+    // The part of the picture shown (sx, sy, sw, sh) and where it goes
+    // (dx, dy, dw, dh); sizes compared as products to stay exact.
+    int64_t sx = 0, sy = 0, sw = w, sh = h, dx = 0, dy = 0, dw = W, dh = H;
+    switch (placement.fit) {
+    case Fit::Stretch:
+        break;
+    case Fit::Contain:
+        if (w * H > h * W) // wider than the surface: full width
+            dh = std::max<int64_t>(1, (h * W + w / 2) / w);
+        else
+            dw = std::max<int64_t>(1, (w * H + h / 2) / h);
+        break;
+    case Fit::Cover:
+        if (w * H > h * W) // wider: the sides cut off
+            sw = std::max<int64_t>(1, (W * h + H / 2) / H);
+        else
+            sh = std::max<int64_t>(1, (H * w + W / 2) / W);
+        break;
+    case Fit::Pad:
+        dw = sw = std::min(w, W);
+        dh = sh = std::min(h, H);
+        break;
+    }
+    sx = (w - sw) / 2, sy = (h - sh) / 2, dx = (W - dw) / 2, dy = (H - dh) / 2;
+    if (dw != W || dh != H) {
+        const uint32_t fill = placement.background & 0xFFFFFF;
+        std::fill(target.pixels(), target.pixels() + target.pixelCount(), fill);
     }
     Surface original(image.width, image.height);
     if (!original.ok()) {
@@ -217,8 +289,8 @@ bool paintPicture(Surface &target, const std::string &path, BuiltinPicture fallb
     }
     std::memcpy(original.pixels(), image.pixels.data(), image.pixels.size() * 4);
     SetStretchBltMode(target.dc(), HALFTONE);
-    if (!StretchBlt(target.dc(), 0, 0, target.width(), target.height(), original.dc(), 0, 0,
-                    image.width, image.height, SRCCOPY)) {
+    if (!StretchBlt(target.dc(), int(dx), int(dy), int(dw), int(dh), original.dc(), int(sx),
+                    int(sy), int(sw), int(sh), SRCCOPY)) {
         error = "cannot scale the picture of '" + path + "' to the render size";
         return false;
     }

@@ -86,9 +86,22 @@ RenderResult renderTransition(const RenderOptions &options, FrameSink &sink,
                        std::to_string(options.height) + " (out of memory?)";
         return result;
     }
-    if (!paintPicture(destination, options.fromPath, BuiltinPicture::Sunset, result.error) ||
-        !paintPicture(source, options.toPath, BuiltinPicture::Night, result.error))
-        return result;
+    const struct {
+        Surface &surface;
+        const std::string &path;
+        BuiltinPicture builtin;
+    } pictures[] = {{destination, options.fromPath, BuiltinPicture::Sunset},
+                    {source, options.toPath, BuiltinPicture::Night}};
+    for (const auto &p : pictures) {
+        int w = 0, h = 0;
+        if (!paintPlaced(p.surface, p.path, p.builtin, options.placement, w, h, result.error))
+            return result;
+        if (w != options.width || h != options.height)
+            result.notes.push_back(
+                "'" + p.path + "' is " + std::to_string(w) + "x" + std::to_string(h) +
+                ", brought to " + std::to_string(options.width) + "x" +
+                std::to_string(options.height) + " by --fit " + fitName(options.placement.fit));
+    }
 
     std::optional<SurfaceRecord> record;
     if (options.viaBitmap) {

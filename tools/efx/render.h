@@ -2,12 +2,14 @@
 #pragma once
 
 #include "image_io.h"
+#include "pictures.h"
 
 #include <platform/win32.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace efxcli {
 
@@ -26,6 +28,9 @@ struct RenderOptions {
     int cycles = 2;
     int holdMs = -1;              // how long the first and last pictures show; -1: the delay
     std::string fromPath, toPath; // empty: the built-in pictures
+    // How pictures of another size than the render's are brought to it, and
+    // the colour under their transparency.
+    Placement placement;
     // Paint the "to" picture as a bitmap record of the kernel library through
     // K_EfxPaintBitmap rather than from a DC through K_EfxEffectBlt.
     bool viaBitmap = false;
@@ -47,6 +52,8 @@ struct RenderResult {
     int32_t status = 0; // the library's status of the last pass
     int frames = 0;
     std::string error; // one line, when !ok
+    // Lines to show the user (a picture brought to the render size).
+    std::vector<std::string> notes;
 };
 
 // Paints the transition from the "from" picture to the "to" picture, pass by
