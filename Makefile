@@ -12,15 +12,17 @@ all: build
 bootstrap:
 	@bash scripts/bootstrap
 
+# The project's own builds treat warnings as errors (EFX_WERROR); a user's
+# build of the library (make demo, or cmake directly) does not.
 build: bootstrap
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEFX_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The demo gallery: builds the efx command and renders a transition of every
 # built family between its two built-in pictures into out/demo/.
 demo: bootstrap
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target efx_cli
+	@cmake --build $(BUILD) -j $(JOBS) --target efx_cli efx_installable
 	@$(BUILD)/tools/efx/efx gallery -o out/demo
 	@echo "Open $(CURDIR)/out/demo/index.html"
 
@@ -29,7 +31,7 @@ test-linux: build
 
 test-san: bootstrap
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON >/dev/null
+	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON -DEFX_WERROR=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
@@ -55,7 +57,7 @@ fuzz-run:
 test-win:
 	@bash scripts/bootstrap --windows
 	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEFX_WERROR=ON >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	@bash scripts/wine-ctest $(WIN_BUILD) -j $(JOBS)
 	@$(MAKE) --no-print-directory test-conformance
@@ -63,7 +65,7 @@ test-win:
 # The differential conformance suite: the same drawing scripts over softgdi
 # and over Wine's GDI, compared per group against tests/conformance/levels.txt.
 test-conformance:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEFX_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target conformance_dump conformance_compare
 	@bash tests/conformance/run $(BUILD) $(WIN_BUILD)
 

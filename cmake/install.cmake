@@ -10,6 +10,10 @@ foreach(lib efxdisplay efximageutil softgdi)
   endif()
 endforeach()
 
+# Everything `cmake --install` needs, short of the tests: make demo builds it
+# so that an install after the demo works.
+add_custom_target(efx_installable DEPENDS ${EFX_INSTALL_TARGETS})
+
 install(TARGETS ${EFX_INSTALL_TARGETS} EXPORT efxTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
