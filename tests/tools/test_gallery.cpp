@@ -82,6 +82,31 @@ TEST(Gallery, EveryAnimationDecodesAndThePageNamesEachEffect) {
             page.find(">" + std::to_string(code) + "</span> " + escaped(efxcli::effectName(code))),
             std::string::npos)
             << code;
+        EXPECT_NE(page.find("<code class=\"command\">efx render " + std::to_string(code) + " "),
+                  std::string::npos)
+            << code;
+    }
+    EXPECT_NE(page.find("id=\"replay\""), std::string::npos) << "a replay button";
+
+    // The command under a tile makes the same animation again.
+    const std::string marker = "<code class=\"command\">efx render 2000 ";
+    const size_t at = page.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const size_t begin = at + std::string("<code class=\"command\">efx ").size();
+    std::istringstream words(page.substr(begin, page.find("</code>", begin) - begin));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    ASSERT_GE(args.size(), 2u);
+    args.back() = out + "/again.webp";
+    const CommandResult again = runEfx(args);
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    const Animation tile = decodeWebP(out + "/2000.webp"), remade = decodeWebP(out + "/again.webp");
+    ASSERT_TRUE(tile.ok && remade.ok);
+    ASSERT_EQ(tile.frames.size(), remade.frames.size());
+    for (size_t i = 0; i < tile.frames.size(); ++i) {
+        EXPECT_EQ(tile.frames[i].pixels, remade.frames[i].pixels) << i;
+        EXPECT_EQ(tile.frames[i].durationMs, remade.frames[i].durationMs) << i;
     }
 }
 

@@ -85,6 +85,14 @@ struct Shown {
     int frames;
 };
 
+// The command that renders a tile's animation again.
+std::string reproducingCommand(const GalleryOptions &options, const Shown &s) {
+    return "efx render " + std::to_string(s.code) + " --size " + std::to_string(options.width) +
+           "x" + std::to_string(options.height) + " --grain " + std::to_string(options.grain) +
+           " --delay " + std::to_string(options.delayMs) + " --hold " +
+           std::to_string(options.holdMs) + " --loop 1 -o " + s.file;
+}
+
 std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &shown,
                       const std::string &stills) {
     std::string page =
@@ -100,12 +108,18 @@ std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &s
         "figcaption{margin-top:.5rem;font-size:.9rem;line-height:1.3}\n"
         ".code{font-family:ui-monospace,monospace;color:#ffcf70}\n"
         ".family{color:#8d90a3;font-size:.8rem}\n"
+        ".command{display:block;margin-top:.4rem;font-family:ui-monospace,monospace;"
+        "font-size:.72rem;color:#b9c3ff;user-select:all;overflow-wrap:anywhere}\n"
+        "button{font:inherit;padding:.4rem 1rem;border-radius:6px;border:0;background:#ffcf70;"
+        "color:#15161c;cursor:pointer;margin-bottom:1rem}\n"
         "</style>\n</head>\n<body>\n<h1>efx transitions</h1>\n"
         "<p>Each animation is the library painting the sunset into the night sky with one "
         "effect code, " +
         std::to_string(options.width) + "&times;" + std::to_string(options.height) +
         " pixels, grain " + std::to_string(options.grain) + ", " + std::to_string(options.delayMs) +
-        " ms between steps, frame by frame as the library paced it.</p>\n<div class=\"grid\">\n";
+        " ms between steps, frame by frame as the library paced it. They play once, all "
+        "together; the command under each one makes it again.</p>\n"
+        "<button id=\"replay\" type=\"button\">Replay all</button>\n<div class=\"grid\">\n";
     for (const Shown &s : shown) {
         const std::string name = effectName(s.code);
         page += "<figure><img src=\"" + htmlEscape(s.file) + "\" width=\"" +
@@ -114,9 +128,20 @@ std::string indexPage(const GalleryOptions &options, const std::vector<Shown> &s
                 std::to_string(s.code) + "</span> " + htmlEscape(name) +
                 "<br><span class=\"family\">" + htmlEscape(s.family) + ", " +
                 std::to_string(s.frames) + (s.frames == 1 ? " frame" : " frames") +
-                "</span></figcaption></figure>\n";
+                "</span><code class=\"command\">" + htmlEscape(reproducingCommand(options, s)) +
+                "</code></figcaption></figure>\n";
     }
     page += "</div>\n";
+    // Every animation restarts from its first frame when its picture is
+    // loaded afresh; a new query string makes the browser do so for all of
+    // them in the same moment.
+    page += "<script>\n"
+            "function replayAll(){const t=Date.now();"
+            "for(const img of document.querySelectorAll('.grid img')){"
+            "img.src=img.getAttribute('src').split('?')[0]+'?replay='+t;}}\n"
+            "document.getElementById('replay').addEventListener('click',replayAll);\n"
+            "window.addEventListener('load',replayAll);\n"
+            "</script>\n";
     std::string pending;
     for (const CodeRange &range : codeMap()) {
         if (!range.built)
@@ -174,7 +199,9 @@ int runGallery(const GalleryOptions &options, std::FILE *out, std::FILE *err) {
         render.delayMs = options.delayMs;
         render.holdMs = options.holdMs;
         const std::string file = std::to_string(code) + ".webp";
-        WebPSink sink(options.directory + "/" + file, options.width, options.height);
+        // Played once, so that the tiles end on B together; the page's
+        // replay button starts them all again.
+        WebPSink sink(options.directory + "/" + file, options.width, options.height, 1);
         bar.setLabel("[" + std::to_string(i + 1) + "/" + std::to_string(codes.size()) + "] " +
                      std::to_string(code) + " " + effectName(code));
         bar.update(0);
