@@ -503,6 +503,9 @@ int runRender(const std::vector<std::string> &args, std::FILE *out, std::FILE *e
     if (!range)
         throw UsageError{"code " + std::to_string(signedCode) +
                          " is outside the code map (see efx list)"};
+    if (range->rejects)
+        throw UsageError{"code " + std::to_string(signedCode) +
+                         " names no effect: " + effectName(signedCode)};
     if (!range->built && strict)
         throw UsageError{"code " + std::to_string(signedCode) + " (" + range->family +
                          ") is not built yet"};
