@@ -15,48 +15,15 @@
 // odd pixel of a right or bottom piece), a last step at each piece's full
 // distance follows, so every run ends as the new picture. No piece is ever
 // stepped beyond its full distance, so its flap stays within it.
+#include "page_peel.h"
+
 #include "effects.h"
 #include "paint.h"
 
 namespace efx {
-namespace {
 
-// Corners, numbered as the whole and split peels number them.
-enum Corner : int { TopLeft = 0, BottomLeft = 1, TopRight = 2, BottomRight = 3 };
-
-// The quadrant digits name corners clockwise from the top-left.
-constexpr int kDigitCorner[4] = {TopLeft, TopRight, BottomRight, BottomLeft};
-
-struct Piece {
-    int64_t x, y, w, h; // in the work image
-    int64_t sx, sy;     // source offsets of its top-left point
-    int corner;
-    bool flipU() const { return corner == TopRight || corner == BottomRight; }
-    bool flipV() const { return corner == BottomLeft || corner == BottomRight; }
-    // The work-image grid point of corner-local grid point (u, v).
-    POINT grid(int64_t u, int64_t v) const {
-        return POINT{clamp32(flipU() ? x + w - u : x + u), clamp32(flipV() ? y + h - v : y + v)};
-    }
-    // The work-image pixel of corner-local pixel (u, v): grid cell [u, u+1].
-    POINT pixel(int64_t u, int64_t v) const {
-        return POINT{clamp32(flipU() ? x + w - 1 - u : x + u),
-                     clamp32(flipV() ? y + h - 1 - v : y + v)};
-    }
-    int64_t full() const { return w + h; }
-};
-
-struct Pieces {
-    Piece piece[4];
-    int count = 0;
-    int64_t limit = 0; // the step limit: t runs while below it
-    void add(int64_t x, int64_t y, int64_t w, int64_t h, int corner) {
-        piece[count++] = Piece{x, y, w, h, x, y, corner};
-    }
-};
-
-// The pieces of page peel `variant` (its offset in 19000-19275) on W x H.
-Pieces peelPieces(int32_t variant, int64_t W, int64_t H) {
-    Pieces p;
+PeelPieces peelPieces(int32_t variant, int64_t W, int64_t H) {
+    PeelPieces p;
     const int64_t hw = W / 2, hh = H / 2;
     if (variant < 4) {
         p.add(0, 0, W, H, variant);
@@ -77,6 +44,8 @@ Pieces peelPieces(int32_t variant, int64_t W, int64_t H) {
     return p;
 }
 
+namespace {
+
 // The flap's grey shading: entry 0 on the fold line, lighter away from it.
 constexpr BYTE kShading[44] = {51,  72,  87,  100, 112, 122, 131, 139, 146, 153, 160,
                                166, 172, 177, 183, 187, 192, 196, 201, 204, 208, 212,
@@ -86,7 +55,7 @@ constexpr BYTE kShading[44] = {51,  72,  87,  100, 112, 122, 131, 139, 146, 153,
 // The blank flap, in the work image clipped to the flap region: white, with
 // the diagonals u + v = t + i in the shading's greys. A brush or pen that
 // cannot be made fails the step.
-int32_t paintBlankFlap(HDC work, HRGN flap, const Piece &p, int64_t t) {
+int32_t paintBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t) {
     HBRUSH white = CreateTrackedSolidBrush(RGB(255, 255, 255), EFX_AT);
     if (!white)
         return EFX_ERR_RESOURCE;
@@ -112,21 +81,17 @@ int32_t paintBlankFlap(HDC work, HRGN flap, const Piece &p, int64_t t) {
 // The mirrored flap: the flap picture (the old picture reflected across a
 // diagonal, H wide and W high) placed so that each flap pixel shows the old
 // pixel whose centre mirrors its own across the fold line.
-struct MirrorFlap {
-    HDC picture;
-    int64_t W, H;
-    void paint(HDC work, const Piece &p, int64_t t) const {
-        const int64_t left = p.flipU() ? W - t : t - H;
-        const int64_t top = p.flipV() ? H - t : t - W;
-        BitBlt(work, clamp32(left), clamp32(top), clamp32(H), clamp32(W), picture, 0, 0, SRCCOPY);
-    }
-};
+void paintMirroredFlap(HDC work, HDC picture, const PeelPiece &p, int64_t t) {
+    const int64_t W = p.w, H = p.h;
+    const int64_t left = p.flipU() ? W - t : t - H;
+    const int64_t top = p.flipV() ? H - t : t - W;
+    BitBlt(work, clamp32(left), clamp32(top), clamp32(H), clamp32(W), picture, 0, 0, SRCCOPY);
+}
 
-// One piece at peel distance t (at most its full distance): the corner box
-// of the new picture, then the flap over the fold. -1 when the flap region,
-// or a brush or pen of the blank flap, cannot be made.
-int32_t pieceStep(const EffectContext &c, HDC work, const Piece &p, int64_t t,
-                  const MirrorFlap *mirror) {
+} // namespace
+
+int32_t peelPieceStep(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
+                      HDC flapPicture) {
     SelectClipRgn(work, nullptr);
     const int64_t bw = t < p.w ? t : p.w, bh = t < p.h ? t : p.h;
     if (bw > 0 && bh > 0) {
@@ -142,8 +107,8 @@ int32_t pieceStep(const EffectContext &c, HDC work, const Piece &p, int64_t t,
         return EFX_ERR_RESOURCE;
     SelectClipRgn(work, region);
     int32_t r = EFX_OK;
-    if (mirror)
-        mirror->paint(work, p, t);
+    if (flapPicture)
+        paintMirroredFlap(work, flapPicture, p, t);
     else
         r = paintBlankFlap(work, region, p, t);
     SelectClipRgn(work, nullptr);
@@ -151,13 +116,14 @@ int32_t pieceStep(const EffectContext &c, HDC work, const Piece &p, int64_t t,
     return r;
 }
 
+namespace {
+
 // Steps every piece at t = 0, g, 2g, ... below the limit, then at each
 // piece's full distance if the last step fell short of one; each step shown
 // and followed by the delay, and the work image shown once more at the end.
 // A failed piece step still lets the other pieces of its step run, then ends
 // the stepping with -1.
-int32_t peelSteps(const EffectContext &c, HDC work, const Pieces &pieces,
-                  const MirrorFlap *mirror) {
+int32_t peelSteps(const EffectContext &c, HDC work, const PeelPieces &pieces, HDC flapPicture) {
     const int64_t g = c.Grain;
     int64_t full = 0;
     for (int i = 0; i < pieces.count; ++i)
@@ -166,8 +132,8 @@ int32_t peelSteps(const EffectContext &c, HDC work, const Pieces &pieces,
     auto show = [&] { BitBlt(c.DestDC, c.X, c.Y, c.Width, c.Height, work, 0, 0, c.RasterOp); };
     auto step = [&](int64_t t) {
         for (int i = 0; i < pieces.count; ++i) {
-            const Piece &p = pieces.piece[i];
-            if (pieceStep(c, work, p, t < p.full() ? t : p.full(), mirror) != EFX_OK)
+            const PeelPiece &p = pieces.piece[i];
+            if (peelPieceStep(c, work, p, t < p.full() ? t : p.full(), flapPicture) != EFX_OK)
                 status = EFX_ERR_RESOURCE;
         }
         if (status != EFX_OK)
@@ -217,18 +183,15 @@ struct FlapPicture {
     FlapPicture &operator=(const FlapPicture &) = delete;
 };
 
-// The quarter turn and flip that reflect the old picture across the corner's
-// diagonal: the anti-diagonal for the top-left and bottom-right corners, the
-// main diagonal for the other two.
+} // namespace
+
 bool turnIntoFlap(EfxImage &record, int corner) {
-    const int angle = corner == TopLeft || corner == BottomLeft ? 9000 : -9000;
-    const bool turnFirst = corner == TopLeft || corner == TopRight;
+    const int angle = corner == PeelTopLeft || corner == PeelBottomLeft ? 9000 : -9000;
+    const bool turnFirst = corner == PeelTopLeft || corner == PeelTopRight;
     if (turnFirst)
         return RotateImage(&record, angle, 1, 0) == EFXK_OK && MirrorImage(&record) == EFXK_OK;
     return MirrorImage(&record) == EFXK_OK && RotateImage(&record, angle, 1, 0) == EFXK_OK;
 }
-
-} // namespace
 
 // 20000-20003 peel the whole rectangle from the top-left, bottom-left,
 // top-right and bottom-right corners; 20004 names no corner and paints the
@@ -266,11 +229,10 @@ int32_t effectMirroredPeel(const EffectCall &call) {
     if (!flap.dc)
         return EFX_ERR_RESOURCE;
 
-    Pieces pieces;
+    PeelPieces pieces;
     pieces.add(0, 0, c.Width, c.Height, corner);
     pieces.limit = int64_t(c.Width) + c.Height + 1;
-    const MirrorFlap mirror{flap.dc, c.Width, c.Height};
-    return peelSteps(c, work.dc(), pieces, &mirror);
+    return peelSteps(c, work.dc(), pieces, flap.dc);
 }
 
 } // namespace efx

@@ -11,6 +11,8 @@
 // direction parallel to the band edge has no meeting point and its wedges
 // are left out, and a meeting point outside the rectangle is moved to the
 // nearest pixel inside it, so every wedge takes a colour of the picture.
+#include "streaked_band.h"
+
 #include "effects.h"
 #include "paint.h"
 
@@ -19,11 +21,63 @@
 #include <utility>
 
 namespace efx {
+
+StreakEdge streakEdge(int32_t W, int32_t H, float fx, float fy, bool rising, int32_t t) {
+    StreakEdge e{};
+    const float tfx = float(t) * fx, tfy = float(t) * fy;
+    const float rest = float(W) - tfx;
+    e.x1 = int32_t(rest > 0.0f ? rest : 0.0f);
+    const int32_t farX = int32_t(tfx < float(W) ? tfx : float(W));
+    if (rising) {
+        const float left = float(H) - tfy;
+        e.y1 = 0;
+        e.y2 = int32_t(left > 0.0f ? left : 0.0f);
+        const int32_t right = int32_t(tfy < float(H) ? tfy : float(H));
+        const POINT band[6] = {{0, H}, {0, e.y2}, {e.x1, 0}, {W, 0}, {W, right}, {farX, H}};
+        std::memcpy(e.band, band, sizeof band);
+    } else {
+        const float right = float(H) - tfy;
+        e.y1 = H;
+        e.y2 = int32_t(tfy < float(H) ? tfy : float(H));
+        const POINT band[6] = {{0, 0},
+                               {0, e.y2},
+                               {e.x1, H},
+                               {W, H},
+                               {W, int32_t(right < float(H) ? right : float(H))},
+                               {farX, 0}};
+        std::memcpy(e.band, band, sizeof band);
+    }
+    return e;
+}
+
+bool streakMeet(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t y2, StreakPoint p,
+                StreakPoint &s) {
+    const float fcx = float(cx), fcy = float(cy);
+    const float dx = fcx - p.x;
+    if (dx == 0.0f || x1 == 0)
+        return false;
+    const float m2 = (fcy - p.y) / dx;
+    const float m1 = float(y1 - y2) / float(x1);
+    const float b1 = float(y2);
+    const float b2 = fcy - fcx * m2;
+    const float slope = m2 - m1;
+    if (std::fabs(slope) < kStreakParallel)
+        return false;
+    s.x = (b1 - b2) / slope;
+    s.y = m1 * s.x + b1;
+    return std::isfinite(s.x) && std::isfinite(s.y);
+}
+
+POINT streakSamplePixel(StreakPoint s, int32_t W, int32_t H) {
+    const float maxX = float(W - 1), maxY = float(H - 1);
+    const float x = s.x < 0.0f ? 0.0f : s.x > maxX ? maxX : s.x;
+    const float y = s.y < 0.0f ? 0.0f : s.y > maxY ? maxY : s.y;
+    return POINT{int32_t(x), int32_t(y)};
+}
+
 namespace {
 
 constexpr float kPi = 3.1415927410125732f;
-// Slopes closer than this give no usable meeting point.
-constexpr float kParallel = 1e-4f;
 constexpr int32_t kBandStep = 10;
 
 // The 24-bit, top-row-first layout of the work image's pixels.
@@ -95,10 +149,6 @@ int32_t exchange(HBITMAP bitmap, HDC dc, BYTE *bytes, const Layout &l, bool writ
     return EFX_OK;
 }
 
-struct Point {
-    float x, y;
-};
-
 struct Band {
     const EffectContext &c;
     HDC work;
@@ -113,41 +163,22 @@ struct Band {
     // side, (0, y2) on the left side.
     int32_t x1 = 0, y1 = 0, y2 = 0;
 
-    Point onCircle(float theta) const {
-        return Point{float(cx) + float(radius) * std::cos(theta),
-                     float(cy) + float(radius) * std::sin(theta)};
+    StreakPoint onCircle(float theta) const {
+        return StreakPoint{float(cx) + float(radius) * std::cos(theta),
+                           float(cy) + float(radius) * std::sin(theta)};
     }
 
-    // Where the line from the centre through p meets the band edge; false
-    // when there is no usable meeting point.
-    bool meet(Point p, Point &s) const {
-        const float fcx = float(cx), fcy = float(cy);
-        const float dx = fcx - p.x;
-        if (dx == 0.0f || x1 == 0)
-            return false;
-        const float m2 = (fcy - p.y) / dx;
-        const float m1 = float(y1 - y2) / float(x1);
-        const float b1 = float(y2);
-        const float b2 = fcy - fcx * m2;
-        const float slope = m2 - m1;
-        if (std::fabs(slope) < kParallel)
-            return false;
-        s.x = (b1 - b2) / slope;
-        s.y = m1 * s.x + b1;
-        return std::isfinite(s.x) && std::isfinite(s.y);
-    }
+    bool meet(StreakPoint p, StreakPoint &s) const { return streakMeet(cx, cy, x1, y1, y2, p, s); }
 
     // The new picture's colour at s, moved into the rectangle.
-    COLORREF colourAt(Point s) const {
-        const float maxX = float(c.Width - 1), maxY = float(c.Height - 1);
-        const float x = s.x < 0.0f ? 0.0f : s.x > maxX ? maxX : s.x;
-        const float y = s.y < 0.0f ? 0.0f : s.y > maxY ? maxY : s.y;
-        const COLORREF colour = GetPixel(c.SourceDC, addClamped(c.SourceX, int32_t(x)),
-                                         addClamped(c.SourceY, int32_t(y)));
+    COLORREF colourAt(StreakPoint s) const {
+        const POINT at = streakSamplePixel(s, c.Width, c.Height);
+        const COLORREF colour =
+            GetPixel(c.SourceDC, addClamped(c.SourceX, at.x), addClamped(c.SourceY, at.y));
         return colour == CLR_INVALID ? RGB(0, 0, 0) : colour;
     }
 
-    bool wedge(COLORREF colour, Point from, Point to) const {
+    bool wedge(COLORREF colour, StreakPoint from, StreakPoint to) const {
         HBRUSH brush = CreateTrackedSolidBrush(colour, EFX_AT);
         if (!brush)
             return false;
@@ -175,12 +206,12 @@ struct Band {
         for (int a = a0; a < a0 + 180; ++a) {
             const float theta = float(a) * kPi / 180.0f;
             const float next = float(a + 1) * kPi / 180.0f;
-            const Point pa = onCircle(theta), pb = onCircle(theta + kPi);
-            const Point pc = onCircle(next), pd = onCircle(next + kPi);
-            Point s1{}, s2{};
+            const StreakPoint pa = onCircle(theta), pb = onCircle(theta + kPi);
+            const StreakPoint pc = onCircle(next), pd = onCircle(next + kPi);
+            StreakPoint s1{}, s2{};
             if (!meet(pa, s1) || !meet(pc, s2))
                 continue;
-            s2 = Point{2.0f * float(cx) - s2.x, 2.0f * float(cy) - s2.y};
+            s2 = StreakPoint{2.0f * float(cx) - s2.x, 2.0f * float(cy) - s2.y};
             if (a >= swapFrom && a < swapTo)
                 std::swap(s1, s2);
             if (!wedge(colourAt(s1), pc, pa) || !wedge(colourAt(s2), pd, pb))
@@ -209,26 +240,9 @@ struct Band {
                 status = r;
         };
         for (int32_t t = 0; t < limit; t += kBandStep) {
-            const float tfx = float(t) * fx, tfy = float(t) * fy;
-            const float rest = float(W) - tfx;
-            x1 = int32_t(rest > 0.0f ? rest : 0.0f);
-            const int32_t farX = int32_t(tfx < float(W) ? tfx : float(W));
-            POINT band[6];
-            if (rising) {
-                const float left = float(H) - tfy;
-                y1 = 0;
-                y2 = int32_t(left > 0.0f ? left : 0.0f);
-                const int32_t right = int32_t(tfy < float(H) ? tfy : float(H));
-                band[0] = {0, H}, band[1] = {0, y2}, band[2] = {x1, 0}, band[3] = {W, 0},
-                band[4] = {W, right}, band[5] = {farX, H};
-            } else {
-                const float right = float(H) - tfy;
-                y1 = H;
-                y2 = int32_t(tfy < float(H) ? tfy : float(H));
-                band[0] = {0, 0}, band[1] = {0, y2}, band[2] = {x1, H}, band[3] = {W, H},
-                band[4] = {W, int32_t(right < float(H) ? right : float(H))}, band[5] = {farX, 0};
-            }
-            HRGN region = CreateTrackedPolygonRegion(band, 6, WINDING, EFX_AT);
+            const StreakEdge edge = streakEdge(W, H, fx, fy, rising, t);
+            x1 = edge.x1, y1 = edge.y1, y2 = edge.y2;
+            HRGN region = CreateTrackedPolygonRegion(edge.band, 6, WINDING, EFX_AT);
             if (!region) {
                 fail(EFX_ERR_RESOURCE);
                 break;
