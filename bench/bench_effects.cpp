@@ -48,6 +48,10 @@ std::vector<Family> families() {
         {"checkerboard and back", 13004},
         {"inward spiral", 14004},
         {"outward spiral", 14005},
+        {"split page peel", 19007},
+        {"quadrant page peel", 19093},
+        {"mirrored page peel from the bottom-right", 20003},
+        {"streaked band, falling", 22001},
     };
     for (const Family &f : extras)
         out.push_back(f);

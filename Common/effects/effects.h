@@ -36,5 +36,8 @@ int32_t effectSnake(const EffectCall &call);           // snakes and spirals
 int32_t effectShapeSweep(const EffectCall &call);      // shape sweeps
 int32_t effectSpiralDrift(const EffectCall &call);     // spiral drifts
 int32_t effectExchange(const EffectCall &call);        // two-phase exchanges
+int32_t effectPagePeel(const EffectCall &call);        // page peels, whole, split, quadrant
+int32_t effectMirroredPeel(const EffectCall &call);    // page peels with a mirrored flap
+int32_t effectStreakedBand(const EffectCall &call);    // streaked bands
 
 } // namespace efx

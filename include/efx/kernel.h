@@ -313,6 +313,27 @@ EFXK_API HDC WINAPI CreateImageDC(EfxImage *rec);
  * back. */
 EFXK_API int WINAPI DeleteImageDC(HDC dc);
 
+/* ---- Quarter turns and mirrors -------------------------------------------
+ * Both work on the stored rows of a record: for a top-down record (rows from
+ * the top of the picture) a positive quarter turn is counter-clockwise on the
+ * screen, so that after RotateImage(rec, 9000, 1, 0) pixel (x, y) of a
+ * W x H picture lies at (y, W - 1 - x) of the H x W one; for a bottom-up
+ * record the same call turns the picture clockwise on the screen. MirrorImage
+ * swaps the left and right of every row, whatever the row order. */
+
+/* Turns the image of `rec` by `angle` hundredths of a degree, a multiple of
+ * 9000 (9000 and -27000 a quarter turn as above, -9000 and 27000 the other
+ * way, 18000 a half turn, 0 nothing). `flag` 1 fits the record to the turned
+ * image (a quarter turn swaps width and height); a quarter turn leaves no
+ * uncovered pixel, so `fill` is not used. The turned pixels are a new
+ * tracked image (fault injection can fail it) and the old pixels are freed.
+ * EFXK_OK; -13 for no image, another angle or another flag (nothing
+ * changed); -1 when memory runs out (the record keeps its image). */
+EFXK_API int WINAPI RotateImage(EfxImage *rec, int angle, int flag, COLORREF fill);
+/* Mirrors the image of `rec` left to right, in place. EFXK_OK; -13 for no
+ * image. */
+EFXK_API int WINAPI MirrorImage(EfxImage *rec);
+
 /* ---- Palettes ---------------------------------------------------------------
  * Reads of the colours of a record's palette and of a GDI palette, and the
  * nearest-entry search behind palette-index colours. */

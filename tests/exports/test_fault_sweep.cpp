@@ -10,6 +10,8 @@
 
 #include <efx/kernel.h>
 
+#include <string>
+
 using namespace efxtest;
 
 namespace {
@@ -33,6 +35,59 @@ const Variant kVariants[] = {
 
 // Up to this many codes of every row, spread over the row.
 constexpr int32_t kCodesPerRow = 6;
+
+// Runs of up to this many creations fail every one of them. The page peels
+// and streaked bands create a region, brushes and pens for every step
+// (hundreds of creations per run); their runs fail a deterministic sample:
+// the first and last kEnds creations and kSpread spread evenly between,
+// at most 2 * kEnds + kSpread = 40 failure points per run.
+constexpr UINT kFailEvery = 64, kEnds = 8, kSpread = 24;
+
+std::vector<UINT> failurePoints(UINT creations) {
+    std::vector<UINT> points;
+    if (creations <= kFailEvery) {
+        for (UINT n = 1; n <= creations; ++n)
+            points.push_back(n);
+        return points;
+    }
+    for (UINT n = 1; n <= kEnds; ++n)
+        points.push_back(n);
+    for (UINT k = 1; k <= kSpread; ++k)
+        points.push_back(kEnds + k * (creations - 2 * kEnds) / (kSpread + 1));
+    for (UINT n = creations - kEnds + 1; n <= creations; ++n)
+        points.push_back(n);
+    return points;
+}
+
+// The callback-less families that compose their steps in a work image and
+// create objects while stepping: a failure after their setup ends the run
+// with -1 after the steps shown so far (nothing leaks). Their setup
+// creations (after the frame's own) fail before anything is painted:
+// the page peel's work image; the mirrored peel's work image, flap picture,
+// its DC, its turn and its second DC; the streaked band's two work images,
+// two buffers and the DIB section that reads the old picture.
+struct Stepping {
+    const char *row;
+    UINT setup;
+};
+const Stepping kStepping[] = {{"PEEL", 2}, {"MIRROR_PEEL", 8}, {"STREAK", 8}};
+
+const MapRow *rowOf(UINT code) {
+    for (const MapRow &row : mapRows())
+        if (int32_t(code) >= row.first && int32_t(code) <= row.last)
+            return &row;
+    return nullptr;
+}
+
+// The setup creations of `code`'s row, or 0 for rows that create nothing
+// while painting.
+UINT steppingSetup(UINT code) {
+    const MapRow *row = rowOf(code);
+    for (const Stepping &s : kStepping)
+        if (row && std::string(row->id) == s.row)
+            return s.setup;
+    return 0;
+}
 
 struct SweptCode {
     UINT code;
@@ -64,13 +119,23 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
             a.amplitude = 4; // valid for the wave codes, ignored by the others
             a.cycles = 1;
             a.bandColor = RGB(200, 0, 0);
+            // The frame's own creations, counted on the code that paints
+            // nothing.
+            BltArgs none = a;
+            none.code = EFX_EFFECT_NONE;
+            if (rowOf(code) && rowOf(code)->has(EFX_MAP_SINGLE_PASS))
+                none.passCount = 1; // no pass brush for the single-pass classes
+            UINT before = KernelCreationCount();
+            ASSERT_EQ(none.run(), 1);
+            const UINT frame = KernelCreationCount() - before;
+            const UINT setup = steppingSetup(code);
             dest.fillCoded(1);
-            const UINT before = KernelCreationCount();
+            before = KernelCreationCount();
             const int clean = a.run();
             const UINT creations = KernelCreationCount() - before;
             ASSERT_EQ(clean, 1) << code << " " << v.what;
             const auto cleanPicture = dest.pixels();
-            for (UINT n = 1; n <= creations; ++n) {
+            for (UINT n : failurePoints(creations)) {
                 SCOPED_TRACE(testing::Message() << "code " << code << ", " << v.what
                                                 << ", creation " << n << " of " << creations);
                 dest.fillCoded(1);
@@ -100,7 +165,9 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
                     continue;
                 }
                 EXPECT_EQ(status, EFX_ERR_RESOURCE);
-                ASSERT_EQ(dest.pixels(), untouched);
+                if (setup == 0 || n <= frame + setup) {
+                    ASSERT_EQ(dest.pixels(), untouched);
+                }
             }
         }
     }

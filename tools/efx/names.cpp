@@ -263,7 +263,7 @@ const char *const kMirrorPeelList[] = {
     "mirrored page peel from the bottom-left corner",
     "mirrored page peel from the top-right corner",
     "mirrored page peel from the bottom-right corner",
-    "mirrored page peel without a corner (shows the old picture)",
+    "mirrored page peel without a corner (the plain copy)",
 };
 
 const char *const kExchangeList[] = {

@@ -1,0 +1,334 @@
+// Streaked bands 22000-22001: the new picture shows in a band along a
+// diagonal of the rectangle (22000 the rising one, 22001 the falling one)
+// that widens by 10 pixels a step. Outside the band the old picture is
+// averaged half and half with a fan of 360 one-degree wedges from the centre,
+// each in the colour of the new picture where its direction meets the band's
+// edge on its own side. The grain is not used; there are no progress reports;
+// each shown step is followed by the delay, and a final copy leaves the new
+// picture.
+//
+// The geometry runs in single precision (pi as the float nearest it); a
+// direction parallel to the band edge has no meeting point and its wedges
+// are left out, and a meeting point outside the rectangle is moved to the
+// nearest pixel inside it, so every wedge takes a colour of the picture.
+#include "streaked_band.h"
+
+#include "effects.h"
+#include "paint.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace efx {
+
+StreakEdge streakEdge(int32_t W, int32_t H, float fx, float fy, bool rising, int32_t t) {
+    StreakEdge e{};
+    const float tfx = float(t) * fx, tfy = float(t) * fy;
+    const float rest = float(W) - tfx;
+    e.x1 = int32_t(rest > 0.0f ? rest : 0.0f);
+    const int32_t farX = int32_t(tfx < float(W) ? tfx : float(W));
+    if (rising) {
+        const float left = float(H) - tfy;
+        e.y1 = 0;
+        e.y2 = int32_t(left > 0.0f ? left : 0.0f);
+        const int32_t right = int32_t(tfy < float(H) ? tfy : float(H));
+        const POINT band[6] = {{0, H}, {0, e.y2}, {e.x1, 0}, {W, 0}, {W, right}, {farX, H}};
+        std::memcpy(e.band, band, sizeof band);
+    } else {
+        const float right = float(H) - tfy;
+        e.y1 = H;
+        e.y2 = int32_t(tfy < float(H) ? tfy : float(H));
+        const POINT band[6] = {{0, 0},
+                               {0, e.y2},
+                               {e.x1, H},
+                               {W, H},
+                               {W, int32_t(right < float(H) ? right : float(H))},
+                               {farX, 0}};
+        std::memcpy(e.band, band, sizeof band);
+    }
+    return e;
+}
+
+bool streakMeet(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t y2, StreakPoint p,
+                StreakPoint &s) {
+    const float fcx = float(cx), fcy = float(cy);
+    const float dx = fcx - p.x;
+    if (dx == 0.0f || x1 == 0)
+        return false;
+    const float m2 = (fcy - p.y) / dx;
+    const float m1 = float(y1 - y2) / float(x1);
+    const float b1 = float(y2);
+    const float b2 = fcy - fcx * m2;
+    const float slope = m2 - m1;
+    if (std::fabs(slope) < kStreakParallel)
+        return false;
+    s.x = (b1 - b2) / slope;
+    s.y = m1 * s.x + b1;
+    return std::isfinite(s.x) && std::isfinite(s.y);
+}
+
+POINT streakSamplePixel(StreakPoint s, int32_t W, int32_t H) {
+    const float maxX = float(W - 1), maxY = float(H - 1);
+    const float x = s.x < 0.0f ? 0.0f : s.x > maxX ? maxX : s.x;
+    const float y = s.y < 0.0f ? 0.0f : s.y > maxY ? maxY : s.y;
+    return POINT{int32_t(x), int32_t(y)};
+}
+
+namespace {
+
+constexpr float kPi = 3.1415927410125732f;
+constexpr int32_t kBandStep = 10;
+
+// The 24-bit, top-row-first layout of the work image's pixels.
+struct Layout {
+    int32_t bw = 0, bh = 0, bpp = 0;
+    uint64_t size = 0; // S: the row length times bh
+    BITMAPINFO info{};
+};
+
+bool describe(HBITMAP bitmap, Layout &l) {
+    BITMAP bm{};
+    if (!GetObjectW(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return false;
+    l.bw = bm.bmWidth;
+    l.bh = bm.bmHeight;
+    l.bpp = bm.bmBitsPixel;
+    const uint64_t row = ((uint64_t(24) * uint64_t(l.bw) + 31) >> 3) & ~uint64_t(3);
+    l.size = row * uint64_t(l.bh);
+    l.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    l.info.bmiHeader.biWidth = l.bw;
+    l.info.bmiHeader.biHeight = -l.bh;
+    l.info.bmiHeader.biPlanes = 1;
+    l.info.bmiHeader.biBitCount = 24;
+    l.info.bmiHeader.biCompression = BI_RGB;
+    return l.size <= uint64_t(INT32_MAX);
+}
+
+void flushGdi() {
+#ifdef _WIN32
+    GdiFlush(); // batched drawing reaches a section's memory before it is read
+#endif
+}
+
+// Reads (or writes) the pixels of `bitmap`, selected into `dc`, in the
+// 24-bit layout: directly for a 24-bit bitmap, otherwise through a
+// temporary 24-bit DIB section of the same layout. 1; 0 when fewer than bh
+// lines pass; -1 when the section cannot be made.
+int32_t exchange(HBITMAP bitmap, HDC dc, BYTE *bytes, const Layout &l, bool write) {
+    if (l.bpp == 24) {
+        const int lines = write
+                              ? SetDIBits(dc, bitmap, 0, UINT(l.bh), bytes, &l.info, DIB_RGB_COLORS)
+                              : GetDIBits(dc, bitmap, 0, UINT(l.bh), bytes,
+                                          const_cast<BITMAPINFO *>(&l.info), DIB_RGB_COLORS);
+        return lines == l.bh ? EFX_OK : EFX_ERR_PIXELS;
+    }
+    void *bits = nullptr;
+    HDC temp = CreateTrackedMemoryDC(dc, EFX_AT);
+    if (!temp)
+        return EFX_ERR_RESOURCE;
+    HBITMAP section = CreateTrackedDIBSection(dc, &l.info, DIB_RGB_COLORS, &bits, EFX_AT);
+    if (!section || !bits) {
+        if (section)
+            DeleteTrackedObject(section, EFX_AT);
+        DeleteTrackedDC(temp, EFX_AT);
+        return EFX_ERR_RESOURCE;
+    }
+    HGDIOBJ previous = SelectObject(temp, section);
+    if (write) {
+        std::memcpy(bits, bytes, size_t(l.size));
+        BitBlt(dc, 0, 0, l.bw, l.bh, temp, 0, 0, SRCCOPY);
+    } else {
+        BitBlt(temp, 0, 0, l.bw, l.bh, dc, 0, 0, SRCCOPY);
+        flushGdi();
+        std::memcpy(bytes, bits, size_t(l.size));
+    }
+    SelectObject(temp, previous);
+    DeleteTrackedObject(section, EFX_AT);
+    DeleteTrackedDC(temp, EFX_AT);
+    return EFX_OK;
+}
+
+struct Band {
+    const EffectContext &c;
+    HDC work;
+    HBITMAP bitmap;
+    BYTE *old, *frame;
+    const Layout &layout;
+    float fx, fy;
+    bool rising; // 22000
+    int32_t cx, cy, radius;
+
+    // The band edge's ends for t: (x1, y1) on the top (rising) or bottom
+    // side, (0, y2) on the left side.
+    int32_t x1 = 0, y1 = 0, y2 = 0;
+
+    StreakPoint onCircle(float theta) const {
+        return StreakPoint{float(cx) + float(radius) * std::cos(theta),
+                           float(cy) + float(radius) * std::sin(theta)};
+    }
+
+    bool meet(StreakPoint p, StreakPoint &s) const { return streakMeet(cx, cy, x1, y1, y2, p, s); }
+
+    // The new picture's colour at s, moved into the rectangle.
+    COLORREF colourAt(StreakPoint s) const {
+        const POINT at = streakSamplePixel(s, c.Width, c.Height);
+        const COLORREF colour =
+            GetPixel(c.SourceDC, addClamped(c.SourceX, at.x), addClamped(c.SourceY, at.y));
+        return colour == CLR_INVALID ? RGB(0, 0, 0) : colour;
+    }
+
+    bool wedge(COLORREF colour, StreakPoint from, StreakPoint to) const {
+        HBRUSH brush = CreateTrackedSolidBrush(colour, EFX_AT);
+        if (!brush)
+            return false;
+        HPEN pen = CreateTrackedPen(PS_SOLID, 1, colour, EFX_AT);
+        if (!pen) {
+            DeleteTrackedObject(brush, EFX_AT);
+            return false;
+        }
+        HGDIOBJ oldBrush = SelectObject(work, brush);
+        HGDIOBJ oldPen = SelectObject(work, pen);
+        const POINT points[4] = {
+            {cx, cy}, {int32_t(from.x), int32_t(from.y)}, {int32_t(to.x), int32_t(to.y)}, {cx, cy}};
+        Polygon(work, points, 4);
+        SelectObject(work, oldPen);
+        SelectObject(work, oldBrush);
+        DeleteTrackedObject(pen, EFX_AT);
+        DeleteTrackedObject(brush, EFX_AT);
+        return true;
+    }
+
+    // The 360 wedges; false when a brush or pen cannot be made.
+    bool fan() const {
+        const int a0 = rising ? 45 : 135;
+        const int swapFrom = rising ? 45 : 225, swapTo = rising ? 135 : 315;
+        for (int a = a0; a < a0 + 180; ++a) {
+            const float theta = float(a) * kPi / 180.0f;
+            const float next = float(a + 1) * kPi / 180.0f;
+            const StreakPoint pa = onCircle(theta), pb = onCircle(theta + kPi);
+            const StreakPoint pc = onCircle(next), pd = onCircle(next + kPi);
+            StreakPoint s1{}, s2{};
+            if (!meet(pa, s1) || !meet(pc, s2))
+                continue;
+            s2 = StreakPoint{2.0f * float(cx) - s2.x, 2.0f * float(cy) - s2.y};
+            if (a >= swapFrom && a < swapTo)
+                std::swap(s1, s2);
+            if (!wedge(colourAt(s1), pc, pa) || !wedge(colourAt(s2), pd, pb))
+                return false;
+        }
+        return true;
+    }
+
+    // The fan averaged with the old picture, byte by byte (padding too).
+    int32_t blend() const {
+        int32_t r = exchange(bitmap, work, frame, layout, false);
+        if (r != EFX_OK)
+            return r;
+        for (size_t i = 0; i < size_t(layout.size); ++i)
+            frame[i] = BYTE((unsigned(frame[i]) + unsigned(old[i])) >> 1);
+        return exchange(bitmap, work, frame, layout, true);
+    }
+
+    // The steps; the status of the first step that failed, or 1.
+    int32_t run() {
+        const int32_t W = c.Width, H = c.Height;
+        const int32_t limit = W < H ? W : H;
+        int32_t status = EFX_OK;
+        auto fail = [&](int32_t r) {
+            if (status == EFX_OK)
+                status = r;
+        };
+        for (int32_t t = 0; t < limit; t += kBandStep) {
+            const StreakEdge edge = streakEdge(W, H, fx, fy, rising, t);
+            x1 = edge.x1, y1 = edge.y1, y2 = edge.y2;
+            HRGN region = CreateTrackedPolygonRegion(edge.band, 6, WINDING, EFX_AT);
+            if (!region) {
+                fail(EFX_ERR_RESOURCE);
+                break;
+            }
+            // A band edge through the centre's column paints nothing.
+            if (x1 == cx) {
+                DeleteTrackedObject(region, EFX_AT);
+                continue;
+            }
+            SelectClipRgn(work, nullptr);
+            if (!fan()) {
+                DeleteTrackedObject(region, EFX_AT);
+                fail(EFX_ERR_RESOURCE);
+                break;
+            }
+            const int32_t blended = blend();
+            if (blended != EFX_OK)
+                fail(blended);
+            if (blended == EFX_ERR_PIXELS) {
+                DeleteTrackedObject(region, EFX_AT);
+                break;
+            }
+            SelectClipRgn(work, region);
+            BitBlt(work, 0, 0, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+            SelectClipRgn(work, nullptr);
+            BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
+            DeleteTrackedObject(region, EFX_AT);
+            busyWait(c.Delay);
+        }
+        return status;
+    }
+};
+
+// Tracked zero-filled bytes, freed with the scope.
+struct Bytes {
+    BYTE *data = nullptr;
+    explicit Bytes(uint64_t size)
+        : data(static_cast<BYTE *>(AllocTrackedArray(UINT(size), 1, EFX_AT))) {}
+    ~Bytes() {
+        if (data)
+            FreeTrackedArray(data, EFX_AT);
+    }
+    Bytes(const Bytes &) = delete;
+    Bytes &operator=(const Bytes &) = delete;
+};
+
+} // namespace
+
+int32_t effectStreakedBand(const EffectCall &call) {
+    const EffectContext &c = call.context;
+    const int32_t W = c.Width, H = c.Height;
+    if (W <= 0 || H <= 0)
+        return EFX_OK;
+    float fx = 1.0f, fy = 1.0f;
+    if (H < W)
+        fx = float(W) / float(H);
+    else
+        fy = float(H) / float(W);
+
+    WorkSurface work, capture;
+    if (work.createCompatible(c.DestDC, W, H) != EFX_OK ||
+        capture.createCompatible(c.DestDC, W, H) != EFX_OK)
+        return EFX_ERR_RESOURCE;
+    BitBlt(capture.dc(), 0, 0, W, H, c.DestDC, c.X, c.Y, SRCCOPY);
+
+    Layout layout;
+    if (!describe(work.bitmap(), layout))
+        return EFX_ERR_RESOURCE;
+    Bytes old(layout.size);
+    if (!old.data)
+        return EFX_ERR_RESOURCE;
+    Bytes frame(layout.size);
+    if (!frame.data)
+        return EFX_ERR_RESOURCE;
+    const int32_t read = exchange(capture.bitmap(), capture.dc(), old.data, layout, false);
+    if (read != EFX_OK)
+        return read;
+    capture.release();
+
+    const int32_t cx = W / 2, cy = H / 2;
+    const int32_t radius = int32_t(std::sqrt(float(cx) * float(cx) + float(cy) * float(cy)));
+    Band band{c,  work.dc(), work.bitmap(),     old.data, frame.data, layout,
+              fx, fy,        call.variant == 0, cx,       cy,         radius};
+    const int32_t status = band.run();
+    BitBlt(c.DestDC, c.X, c.Y, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+    return status;
+}
+
+} // namespace efx

@@ -1,0 +1,35 @@
+// The geometry of the streaked bands, in single precision.
+#pragma once
+
+#include "paint.h"
+
+namespace efx {
+
+struct StreakPoint {
+    float x, y;
+};
+
+// Slopes closer than this give no usable meeting point.
+constexpr float kStreakParallel = 1e-4f;
+
+// The band of step t on W x H (fx, fy the stretch factors): the first band
+// edge runs from (x1, y1) on the top (rising diagonal) or bottom side to
+// (0, y2) on the left side; `band` is the hexagon between the two edges.
+struct StreakEdge {
+    int32_t x1, y1, y2;
+    POINT band[6];
+};
+StreakEdge streakEdge(int32_t W, int32_t H, float fx, float fy, bool rising, int32_t t);
+
+// Where the line from the centre (cx, cy) through p meets the band edge
+// from (x1, y1) to (0, y2), every value rounded to single precision. False
+// when the line is vertical, the edge ends at x = 0, or the two are
+// (nearly) parallel: there is no meeting point then.
+bool streakMeet(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t y2, StreakPoint p,
+                StreakPoint &s);
+
+// The pixel of a W x H picture nearest to s: a meeting point far outside the
+// rectangle takes the colour at its edge.
+POINT streakSamplePixel(StreakPoint s, int32_t W, int32_t H);
+
+} // namespace efx
