@@ -2,6 +2,8 @@
 // re-timing, sizing and alpha.
 #include "tool_helpers.h"
 
+#include <catalogue.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -303,14 +305,28 @@ TEST(Warnings, InapplicableOptionsWarnBeforeWriting) {
     EXPECT_NE(run.out.find("wrote"), std::string::npos);
 }
 
+// A row of the code map whose family is not built yet paints the plain copy
+// with a warning, and --strict refuses it. Once every family is built there
+// is no such row to try.
 TEST(Warnings, PendingFamilyWarnsAndStrictRefuses) {
+    const efxcli::CodeRange *pending = nullptr;
+    for (const efxcli::CodeRange &range : efxcli::codeMap())
+        if (!range.built && !range.rejects) {
+            pending = &range;
+            break;
+        }
+    if (!pending)
+        GTEST_SKIP() << "every family of the code map is built";
+    const std::string code = std::to_string(pending->first);
     TempDir dir;
     const CommandResult run =
-        runEfx({"render", "24000", "--size", "16x8", "-o", dir.file("out.webp")});
+        runEfx({"render", code, "--size", "16x8", "-o", dir.file("out.webp")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.err.find("warning: code 24000 (cross-fade) is not built yet"), std::string::npos);
+    EXPECT_NE(run.err.find("warning: code " + code + " (" + pending->family + ") is not built yet"),
+              std::string::npos)
+        << run.err;
     const CommandResult strict =
-        runEfx({"render", "fade", "--strict", "--size", "16x8", "-o", dir.file("s.webp")});
+        runEfx({"render", code, "--strict", "--size", "16x8", "-o", dir.file("s.webp")});
     EXPECT_EQ(strict.exitStatus, 2);
     EXPECT_NE(strict.err.find("is not built yet"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("s.webp")));
