@@ -8,23 +8,63 @@
 // the brush are converted once per row (source) or once per call (brush).
 #include "core.h"
 #include "rop.h"
+#include "rowcopy.h"
 
 #include <softgdi/api.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace sg {
 namespace {
 
 std::atomic<bool> gGenericPaths{false};
 
+// Thread-local state read on every call lives in the static TLS block
+// (initial-exec): a plain load instead of a __tls_get_addr call. Both
+// objects are trivial, so no guard or wrapper function stands in front.
+#define SG_TLS_FAST __attribute__((tls_model("initial-exec")))
+
 struct Observer {
-    sg_paint_observer fn = nullptr;
-    void *user = nullptr;
+    sg_paint_observer fn;
+    void *user;
 };
-thread_local Observer tObserver;
+SG_TLS_FAST thread_local Observer tObserver;
+
+constexpr int kScratchSlots = 12;
+struct ScratchBuffers {
+    uint32_t *data[kScratchSlots];
+    size_t size[kScratchSlots];
+};
+SG_TLS_FAST thread_local ScratchBuffers tScratch;
+
+// Frees the thread's scratch buffers when it ends; made on first growth.
+struct ScratchReaper {
+    ~ScratchReaper() {
+        for (int i = 0; i < kScratchSlots; ++i) {
+            std::free(tScratch.data[i]);
+            tScratch.data[i] = nullptr;
+            tScratch.size[i] = 0;
+        }
+    }
+};
+
+[[gnu::noinline]] uint32_t *growScratch(int slot, size_t count) {
+    thread_local ScratchReaper reaper;
+    (void)reaper;
+    const size_t size = count + count / 2 + 16;
+    if (size > SIZE_MAX / sizeof(uint32_t))
+        throw std::bad_alloc();
+    void *grown = std::realloc(tScratch.data[slot], size * sizeof(uint32_t));
+    if (!grown)
+        throw std::bad_alloc();
+    tScratch.data[slot] = static_cast<uint32_t *>(grown);
+    tScratch.size[slot] = size;
+    return tScratch.data[slot];
+}
 
 enum ScratchSlot {
     kDest = 1,
@@ -50,6 +90,39 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
     if (src && src->bm == &dst && src->offY < 0)
         return RowOrder{rc.bottom - 1, rc.top - 1, -1};
     return RowOrder{rc.top, rc.bottom, 1};
+}
+
+// A rectangle of whole bytes per pixel copied from a source of the same
+// format, rows in an order safe for an overlapping source. Narrow rows are
+// copied inline, and the loop does nothing per row but step two pointers.
+void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
+    const size_t n = size_t(rc.right - rc.left) * pixelBytes;
+    const RowOrder order = rowOrder(rc, &src, dbm);
+    uint8_t *d = dbm.row(order.first) + size_t(rc.left) * pixelBytes;
+    const uint8_t *s =
+        src.bm->row(order.first + src.offY) + size_t(rc.left + src.offX) * pixelBytes;
+    const ptrdiff_t dStep = order.step * dbm.stride, sStep = order.step * src.bm->stride;
+    const ptrdiff_t rows = rc.bottom - rc.top;
+    if (n == 4) { // one 32-bit pixel per row: the columns of cell transitions
+        for (ptrdiff_t i = 0; i < rows; ++i) {
+            uint32_t v;
+            std::memcpy(&v, s + i * sStep, 4);
+            std::memcpy(d + i * dStep, &v, 4);
+        }
+    } else if (n <= kInlineRowBytes) {
+        for (ptrdiff_t i = 0; i < rows; ++i)
+            copyShortRow(d + i * dStep, s + i * sStep, n);
+    } else {
+        for (ptrdiff_t i = 0; i < rows; ++i)
+            copyBytes(d + i * dStep, s + i * sStep, n);
+    }
+}
+
+// Whether a SRCCOPY from src to dst moves bytes unchanged: equal formats of
+// whole bytes per pixel, and for 8 bits the same colour table.
+bool copiesBytes(const Bitmap &src, const Bitmap &dst) {
+    return src.bitsPerPixel == dst.bitsPerPixel && dst.bitsPerPixel >= 8 &&
+           (dst.bitsPerPixel > 8 || src.colorStamp == dst.colorStamp);
 }
 
 // A copy of the source area the rectangles read, so that blits whose
@@ -250,15 +323,8 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
     // A plain copy between equal formats moves bytes.
     if (rop == 0xCC && sameFormat && bpp >= 8) {
         const size_t pixelBytes = size_t(bpp / 8);
-        for (int r = 0; r < count; ++r) {
-            const RECT &rc = rects[r];
-            const size_t n = size_t(rc.right - rc.left) * pixelBytes;
-            const RowOrder order = rowOrder(rc, src, dbm);
-            for (int y = order.first; y != order.last; y += order.step)
-                copyBytes(dbm.row(y) + size_t(rc.left) * pixelBytes,
-                          src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes,
-                          n);
-        }
+        for (int r = 0; r < count; ++r)
+            copyRect(dbm, rects[r], *src, pixelBytes);
         return;
     }
 
@@ -328,11 +394,9 @@ bool useGenericPaths() {
 }
 
 uint32_t *scratch(int slot, size_t count) {
-    thread_local std::vector<uint32_t> buffers[12];
-    std::vector<uint32_t> &b = buffers[slot];
-    if (b.size() < count)
-        b.resize(count + count / 2 + 16);
-    return b.data();
+    if (tScratch.size[slot] >= count)
+        return tScratch.data[slot];
+    return growScratch(slot, count);
 }
 
 Bitmap *scratchBitmap(int slot, int width, int height, const Bitmap &like) {
@@ -595,8 +659,17 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
     if (!clampToSurface(l, t, r, b, dst->surface().width, dst->surface().height, rc))
         return TRUE;
     SourceInfo si;
-    if (src)
+    if (src) {
         si = SourceInfo{&src->surface(), src, int(offX), int(offY)};
+        // An unclipped plain copy between equal formats: straight to the rows,
+        // with no clip list, pattern or converter to set up.
+        if (rop == 0xCC && !dst->st.clip && copiesBytes(*si.bm, dst->surface()) &&
+            !useGenericPaths()) {
+            copyRect(dst->surface(), rc, si, size_t(si.bm->bitsPerPixel / 8));
+            notifyPainted(*dst);
+            return TRUE;
+        }
+    }
     paintClamped(*dst, rc, rop, src ? &si : nullptr);
     return TRUE;
 }
