@@ -4,6 +4,7 @@
 // storage, and scratch buffers grown on threads that end.
 #include "sg_test_util.h"
 
+#include <iterator>
 #include <thread>
 
 using namespace sgtest;
@@ -72,6 +73,54 @@ TEST_F(Copy, DirectCopiesMatchTheGenericPath) {
                     for (size_t i = 0; i < fast.size(); ++i)
                         ASSERT_EQ(fast[i], generic[i]) << "pixel " << i % kW << "," << i / kW;
                 }
+}
+
+// Fills straight to the rows (unclipped, solid or no pattern) and the
+// ROPs beside them, narrow and wide, against the generic path.
+TEST_F(Copy, DirectFillsMatchTheGenericPath) {
+    const DWORD rops[] = {PATCOPY,   BLACKNESS,  WHITENESS, PATINVERT,
+                          DSTINVERT, 0x000F0001, 0x00500325};
+    for (int bpp : {1, 8, 24, 32})
+        for (bool clipped : {false, true}) {
+            const uint32_t seed = uint32_t(bpp * 31 + (clipped ? 1 : 0));
+            SCOPED_TRACE(testing::Message()
+                         << bpp << " bpp, seed " << seed << (clipped ? ", clipped" : ""));
+            std::mt19937 rng(seed);
+            constexpr int kW = 70, kH = 30;
+            Dib d(kW, kH, bpp);
+            ASSERT_TRUE(d.valid());
+            d.randomize(rng);
+            const std::vector<uint32_t> start = d.pixels();
+            HBRUSH brush = CreateSolidBrush(RGB(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF));
+            HGDIOBJ old = SelectObject(d.dc(), brush);
+            HRGN clip = clipped ? CreateEllipticRgn(3, 2, 60, 28) : nullptr;
+            struct Fill {
+                int x, y, w, h;
+                DWORD rop;
+            };
+            std::vector<Fill> fills;
+            for (int i = 0; i < 120; ++i)
+                fills.push_back(Fill{int(rng() % (kW + 10)) - 5, int(rng() % (kH + 6)) - 3,
+                                     i < 40 ? i % 20 + 1 : int(rng() % 90) - 10,
+                                     int(rng() % 10) + 1, rops[rng() % std::size(rops)]});
+            std::vector<uint32_t> results[2];
+            for (int generic = 0; generic < 2; ++generic) {
+                d.setPixels(start);
+                SelectClipRgn(d.dc(), clip);
+                sg_use_generic_paths(generic ? TRUE : FALSE);
+                for (const Fill &f : fills)
+                    EXPECT_TRUE(PatBlt(d.dc(), f.x, f.y, f.w, f.h, f.rop));
+                sg_use_generic_paths(FALSE);
+                SelectClipRgn(d.dc(), nullptr);
+                results[generic] = d.pixels();
+            }
+            SelectObject(d.dc(), old);
+            DeleteObject(brush);
+            if (clip)
+                DeleteObject(clip);
+            for (size_t i = 0; i < results[0].size(); ++i)
+                ASSERT_EQ(results[0][i], results[1][i]) << "pixel " << i % kW << "," << i / kW;
+        }
 }
 
 // Storage of 2 MiB or more starts on a 2 MiB boundary; every size starts

@@ -118,6 +118,43 @@ void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBy
     }
 }
 
+// A rectangle filled with one raw value. Narrow 32-bit rows are stored
+// inline; whole rows of a top-down surface are one run of words.
+void fillRect(Bitmap &dbm, const RECT &rc, uint32_t raw) {
+    const int bpp = dbm.bitsPerPixel;
+    const int n = rc.right - rc.left;
+    if (bpp == 32) {
+        const ptrdiff_t rows = rc.bottom - rc.top;
+        auto *first = reinterpret_cast<uint32_t *>(dbm.row(rc.top)) + rc.left;
+        if (n == dbm.width && dbm.stride == ptrdiff_t(size_t(n) * 4)) {
+            fillWords(first, raw, size_t(n) * size_t(rows));
+            return;
+        }
+        const ptrdiff_t step = dbm.stride / 4;
+        if (n <= 16) {
+            for (ptrdiff_t y = 0; y < rows; ++y)
+                for (int i = 0; i < n; ++i)
+                    first[y * step + i] = raw;
+            return;
+        }
+        for (ptrdiff_t y = 0; y < rows; ++y)
+            fillWords(first + y * step, raw, size_t(n));
+        return;
+    }
+    dbm.ops->fill(dbm, rc.left, rc.top, n, raw);
+    if (bpp < 8) { // pixels within bytes: each row filled on its own
+        for (int y = rc.top + 1; y < rc.bottom; ++y)
+            dbm.ops->fill(dbm, rc.left, y, n, raw);
+        return;
+    }
+    // Whole bytes per pixel: later rows copy the first one, still in cache.
+    const size_t offset = size_t(rc.left) * size_t(bpp / 8);
+    const size_t rowBytes = size_t(n) * size_t(bpp / 8);
+    const uint8_t *first = dbm.row(rc.top) + offset;
+    for (int y = rc.top + 1; y < rc.bottom; ++y)
+        copyBytes(dbm.row(y) + offset, first, rowBytes);
+}
+
 // Whether a SRCCOPY from src to dst moves bytes unchanged: equal formats of
 // whole bytes per pixel, and for 8 bits the same colour table.
 bool copiesBytes(const Bitmap &src, const Bitmap &dst) {
@@ -290,28 +327,8 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
     // Results that depend on nothing per pixel: a fill.
     if (!src && !usesD && !tile) {
         const uint32_t raw = ropGeneric(rop, pat.solid, 0, 0);
-        for (int r = 0; r < count; ++r) {
-            const RECT &rc = rects[r];
-            const int n = rc.right - rc.left;
-            if (bpp == 32 && n == dbm.width && dbm.stride == ptrdiff_t(size_t(n) * 4)) {
-                // Whole rows of a top-down surface: one run of words.
-                fillWords(reinterpret_cast<uint32_t *>(dbm.row(rc.top)), raw,
-                          size_t(n) * size_t(rc.bottom - rc.top));
-                continue;
-            }
-            dbm.ops->fill(dbm, rc.left, rc.top, n, raw);
-            if (bpp == 32 || bpp == 1) {
-                for (int y = rc.top + 1; y < rc.bottom; ++y)
-                    dbm.ops->fill(dbm, rc.left, y, n, raw);
-                continue;
-            }
-            // 8 and 24 bits: later rows copy the first one, still in cache.
-            const size_t offset = size_t(rc.left) * size_t(bpp / 8);
-            const size_t rowBytes = size_t(n) * size_t(bpp / 8);
-            const uint8_t *first = dbm.row(rc.top) + offset;
-            for (int y = rc.top + 1; y < rc.bottom; ++y)
-                copyBytes(dbm.row(y) + offset, first, rowBytes);
-        }
+        for (int r = 0; r < count; ++r)
+            fillRect(dbm, rects[r], raw);
         return;
     }
 
@@ -685,6 +702,18 @@ SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ro
     RECT rc;
     if (!clampToSurface(xs.lo, ys.lo, xs.hi, ys.hi, dc->surface().width, dc->surface().height, rc))
         return TRUE;
+    // An unclipped fill that reads neither the destination nor a patterned
+    // brush: one value stored straight to the rows.
+    if (!ropUsesDest(rop) && !dc->st.clip && !useGenericPaths()) {
+        const Brush *brush = dc->st.brush.get();
+        const bool usesP = ropUsesPattern(rop);
+        if (!usesP || (brush && brush->style == BS_SOLID)) {
+            const uint32_t solid = usesP ? dcRawOfColor(*dc, brush->color) : 0;
+            fillRect(dc->surface(), rc, ropGeneric(rop, solid, 0, 0));
+            notifyPainted(*dc);
+            return TRUE;
+        }
+    }
     paintClamped(*dc, rc, rop, nullptr);
     return TRUE;
 }
