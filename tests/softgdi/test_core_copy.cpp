@@ -35,14 +35,15 @@ std::vector<uint32_t> blitAll(const std::vector<Move> &moves, Dib &dst,
 
 // Widths 1..70 bytes and beyond cover every size class of the inline row
 // copy; rectangles reach past every edge; a source in the same bitmap
-// overlaps in every direction, within a row too.
+// overlaps in every direction, within a row too (rows then run bottom-up,
+// the pattern's rows with them).
 TEST_F(Copy, DirectCopiesMatchTheGenericPath) {
     for (int bpp : {8, 24, 32})
         for (bool self : {false, true})
             for (bool clipped : {false, true})
-                for (DWORD rop : {DWORD(SRCCOPY), DWORD(NOTSRCCOPY)}) {
-                    const uint32_t seed = uint32_t(bpp * 97 + (self ? 7 : 0) + (clipped ? 3 : 0) +
-                                                   (rop == SRCCOPY ? 0 : 1));
+                for (DWORD rop : {DWORD(SRCCOPY), DWORD(NOTSRCCOPY), DWORD(0x00B8074A)}) {
+                    const uint32_t seed =
+                        uint32_t(bpp * 97 + (self ? 7 : 0) + (clipped ? 3 : 0) + (rop & 0xFF));
                     SCOPED_TRACE(testing::Message()
                                  << bpp << " bpp, seed " << seed << (self ? ", self" : "")
                                  << (clipped ? ", clipped" : ""));
@@ -65,10 +66,18 @@ TEST_F(Copy, DirectCopiesMatchTheGenericPath) {
                     }
                     HRGN clip = clipped ? CreateEllipticRgn(5, 3, 80, 37) : nullptr;
                     const Dib *from = self ? nullptr : &src;
+                    const WORD bits[5] = {0x15, 0x0A, 0x1B, 0x04, 0x11};
+                    HBITMAP pattern = CreateBitmap(5, 5, 1, 1, bits);
+                    HBRUSH brush = CreatePatternBrush(pattern);
+                    HGDIOBJ oldBrush = SelectObject(dst.dc(), brush);
+                    SetBrushOrgEx(dst.dc(), int(rng() % 9) - 4, int(rng() % 9) - 4, nullptr);
                     const auto fast = blitAll(moves, dst, start, from, clip, rop, false);
                     const auto generic = blitAll(moves, dst, start, from, clip, rop, true);
                     if (clip)
                         DeleteObject(clip);
+                    SelectObject(dst.dc(), oldBrush);
+                    DeleteObject(brush);
+                    DeleteObject(pattern);
                     ASSERT_EQ(fast.size(), generic.size());
                     for (size_t i = 0; i < fast.size(); ++i)
                         ASSERT_EQ(fast[i], generic[i]) << "pixel " << i % kW << "," << i / kW;

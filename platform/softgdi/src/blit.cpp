@@ -272,10 +272,8 @@ template <class T> struct ExpandedPattern {
                 k = 0;
         }
     }
-    // The pattern (and mask) span for device row y from column x.
-    const T *span(int y, int x, const T **maskSpan) {
-        int py = floorMod(int64_t(y) - pat->orgY, pat->h);
-        size_t phase = size_t(floorMod(int64_t(x) - pat->orgX, pat->w));
+    // The pattern (and mask) span of tile row py from tile column phase.
+    const T *span(int py, size_t phase, const T **maskSpan) {
         T *row = rows, *mrow = maskRows;
         if (allRows) {
             row += size_t(py) * length;
@@ -362,6 +360,14 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
         const RECT &rc = rects[r];
         const int n = rc.right - rc.left;
         const RowOrder order = rowOrder(rc, src, dbm);
+        // The tile row and column of the rectangle's first row, then one
+        // row on per row (no division in the row loop).
+        int py = 0;
+        size_t phase = 0;
+        if (tile) {
+            py = floorMod(int64_t(order.first) - pat.orgY, pat.h);
+            phase = size_t(floorMod(int64_t(rc.left) - pat.orgX, pat.w));
+        }
         for (int y = order.first; y != order.last; y += order.step) {
             T *d;
             if constexpr (bytes) {
@@ -395,8 +401,14 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
                 }
             }
             const T *p = nullptr, *mask = nullptr;
-            if (tile)
-                p = expanded.span(y, rc.left, masked ? &mask : nullptr);
+            if (tile) {
+                p = expanded.span(py, phase, masked ? &mask : nullptr);
+                py += order.step;
+                if (py == pat.h)
+                    py = 0;
+                else if (py < 0)
+                    py = pat.h - 1;
+            }
             applySpan<T>(kernel, d, s, p, solid, mask, n);
             if (!direct)
                 dbm.ops->store(dbm, rc.left, y, n, dbuf);
