@@ -5,7 +5,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 WIN_BUILD ?= build-win
 
-.PHONY: all bootstrap build test test-linux test-san test-win test-conformance demo bench fuzz fuzz-run format clean
+.PHONY: all bootstrap build test test-linux test-san test-win test-conformance demo bench bench-win fuzz fuzz-run format clean
 
 all: build
 
@@ -81,12 +81,26 @@ format:
 	@find Common include platform tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) out
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(WIN_BENCH_BUILD) build-bench out
 
 bench: bootstrap
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEFX_BENCH=ON -DEFX_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target efx_bench
 	@build-bench/bench/efx_bench --benchmark_min_time=0.2
+
+# The family table on softgdi and in the Windows DLL under Wine's GDI, with
+# the softgdi/Wine ratio per family.
+WIN_BENCH_BUILD ?= build-win-bench
+bench-win: bootstrap
+	@bash scripts/bootstrap --windows
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEFX_BENCH=ON -DEFX_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target efx_family_times
+	@cmake -S . -B $(WIN_BENCH_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DEFX_BENCH=ON -DEFX_TESTS=OFF >/dev/null
+	@cmake --build $(WIN_BENCH_BUILD) -j $(JOBS) --target efx_family_times
+	@build-bench/bench/efx_family_times >build-bench/family_times.txt
+	@bash scripts/run-wine $(WIN_BENCH_BUILD)/bin/efx_family_times.exe >$(WIN_BENCH_BUILD)/family_times.txt
+	@bash bench/compare-families build-bench/family_times.txt $(WIN_BENCH_BUILD)/family_times.txt
 
 FUZZ_SECONDS ?= 60
 fuzz: bootstrap

@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 using namespace efxbench;
@@ -73,6 +71,17 @@ void BitBlt_OnePixel(benchmark::State &state) {
 }
 BENCHMARK(BitBlt_OnePixel);
 
+void PatBlt_OnePixel(benchmark::State &state) {
+    BenchSurface dst(16, 16);
+    HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
+    HGDIOBJ old = SelectObject(dst.dc, brush);
+    for (auto _ : state)
+        PatBlt(dst.dc, 3, 4, 1, 1, PATCOPY);
+    SelectObject(dst.dc, old);
+    DeleteObject(brush);
+}
+BENCHMARK(PatBlt_OnePixel);
+
 // A full-frame blit through an elliptic clip covering about 10% of the frame
 // against copying those pixels alone (the clip's rectangles, one blit each,
 // without a clip).
@@ -89,19 +98,54 @@ void BitBlt_EllipticClip_Frame(benchmark::State &state) {
 }
 BENCHMARK(BitBlt_EllipticClip_Frame)->Unit(benchmark::kMicrosecond);
 
-void Memcpy_EllipseArea(benchmark::State &state) {
-    // The visible spans of the same ellipse, copied row by row.
-    std::vector<uint32_t> a(size_t(kFrameW) * kFrameH, 1), b(size_t(kFrameW) * kFrameH, 2);
-    std::vector<std::pair<int, int>> spans(kEllipseH);
-    for (int y = 0; y < kEllipseH; ++y) {
-        const double ny = (y + 0.5 - kEllipseH / 2.0) / (kEllipseH / 2.0);
-        const double half = (kEllipseW / 2.0) * std::sqrt(std::max(0.0, 1 - ny * ny));
-        spans[size_t(y)] = {int(400 + kEllipseW / 2.0 - half), int(2 * half)};
+// Copies n bytes in 64-byte blocks (each loaded whole before it is stored)
+// and a short tail, inline: the plain loop a clipped blit competes with
+// (memcpy of rows of a few kilobytes takes glibc's `rep movsb` path, whose
+// speed swings with the rows' addresses).
+inline void plainCopy(uint8_t *d, const uint8_t *s, size_t n) {
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uint8_t block[64];
+        std::memcpy(block, s + i, 64);
+        std::memcpy(d + i, block, 64);
     }
+    for (; i < n; ++i)
+        d[i] = s[i];
+}
+
+void Memcpy_EllipseArea(benchmark::State &state) {
+    // The visible spans of the same clip region, found by painting through
+    // it, copied between two surfaces like the blit's by a plain loop.
+    BenchSurface src, dst;
+    HRGN clip = CreateEllipticRgn(400, 300, 400 + kEllipseW, 300 + kEllipseH);
+    PatBlt(dst.dc, 0, 0, kFrameW, kFrameH, BLACKNESS);
+    SelectClipRgn(dst.dc, clip);
+    PatBlt(dst.dc, 0, 0, kFrameW, kFrameH, WHITENESS);
+    SelectClipRgn(dst.dc, nullptr);
+    DeleteObject(clip);
+    std::vector<RECT> rects;
+    for (int y = 0; y < kFrameH; ++y)
+        for (int x = 0; x < kFrameW;) {
+            if (!dst.bits[size_t(y) * kFrameW + size_t(x)]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < kFrameW && dst.bits[size_t(y) * kFrameW + size_t(x)])
+                ++x;
+            rects.push_back(RECT{start, y, x, y + 1});
+        }
+    const RECT *spans = rects.data();
+    const size_t count = rects.size();
     for (auto _ : state) {
-        for (int y = 0; y < kEllipseH; ++y) {
-            const size_t at = size_t(300 + y) * kFrameW + size_t(spans[size_t(y)].first);
-            std::memcpy(&b[at], &a[at], size_t(spans[size_t(y)].second) * 4);
+        for (size_t r = 0; r < count; ++r) {
+            const RECT &rc = spans[r];
+            const size_t n = size_t(rc.right - rc.left) * 4;
+            for (LONG y = rc.top; y < rc.bottom; ++y) {
+                const size_t at = size_t(y) * kFrameW + size_t(rc.left);
+                plainCopy(reinterpret_cast<uint8_t *>(dst.bits + at),
+                          reinterpret_cast<const uint8_t *>(src.bits + at), n);
+            }
         }
         benchmark::ClobberMemory();
     }
@@ -131,16 +175,17 @@ BENCHMARK(StretchBlt_Halve_Frame)
 
 const RegisterRatio kRatios[] = {
     RegisterRatio({"BitBlt SRCCOPY 1920x1080x32 speed vs memcpy", "Memcpy_Frame",
-                   "BitBlt_SrcCopy_Frame", 1, ">= 0.8", -0.8}),
+                   "BitBlt_SrcCopy_Frame", 1, ">= 0.9", -0.9}),
     RegisterRatio(
-        {"PatBlt solid speed vs memset", "Memset_Frame", "PatBlt_Solid_Frame", 1, ">= 0.8", -0.8}),
+        {"PatBlt solid speed vs memset", "Memset_Frame", "PatBlt_Solid_Frame", 1, ">= 0.9", -0.9}),
     RegisterRatio({"ROP 0xCA0749 + 8x8 pattern time vs SRCCOPY", "Rop3_Pattern_Frame/13240137",
-                   "BitBlt_SrcCopy_Frame", 1, "<= 2", 2}),
+                   "BitBlt_SrcCopy_Frame", 1, "<= 1.5", 1.5}),
     RegisterRatio({"ROP 0xB8074A + 8x8 pattern time vs SRCCOPY", "Rop3_Pattern_Frame/12060490",
-                   "BitBlt_SrcCopy_Frame", 1, "<= 2", 2}),
-    RegisterRatio({"1x1 BitBlt call, ns", "BitBlt_OnePixel", "", 1, "<= 60", 60}),
-    RegisterRatio({"BitBlt through a 10% elliptic clip vs copying that area",
-                   "BitBlt_EllipticClip_Frame", "Memcpy_EllipseArea", 1, "<= 1.5", 1.5}),
+                   "BitBlt_SrcCopy_Frame", 1, "<= 1.5", 1.5}),
+    RegisterRatio({"1x1 BitBlt call, ns", "BitBlt_OnePixel", "", 1, "<= 25", 25}),
+    RegisterRatio({"1x1 PatBlt solid call, ns", "PatBlt_OnePixel", "", 1, "<= 25", 25}),
+    RegisterRatio({"BitBlt through a 10% elliptic clip vs copying its visible spans",
+                   "BitBlt_EllipticClip_Frame", "Memcpy_EllipseArea", 1, "<= 1.2", 1.2}),
     RegisterRatio({"StretchBlt COLORONCOLOR 2x time vs memcpy of the output",
                    "StretchBlt_Double_Frame", "Memcpy_Frame", 1, "", 1e9}),
     RegisterRatio({"StretchBlt COLORONCOLOR 1/2 time vs memcpy of the output",

@@ -263,7 +263,7 @@ void initView(Bitmap &view, void *bits, int width, int height, int bitsPerPixel,
 }
 
 Bitmap::~Bitmap() {
-    std::free(storage);
+    freePixels(storage, storageBytes);
 }
 
 int Bitmap::describe(int size, void *out) const {
@@ -308,7 +308,7 @@ Bitmap *makeBitmap(int width, int height, int bitsPerPixel, bool bottomUp) {
     uint64_t bytes = uint64_t(stride) * uint64_t(height);
     if (stride == 0 || bytes > kMaxBitmapBytes)
         return nullptr;
-    auto *storage = static_cast<uint8_t *>(std::calloc(size_t(bytes), 1));
+    uint8_t *storage = allocPixels(size_t(bytes));
     if (!storage)
         return nullptr;
     auto *bm = new Bitmap;

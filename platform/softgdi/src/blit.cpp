@@ -8,23 +8,63 @@
 // the brush are converted once per row (source) or once per call (brush).
 #include "core.h"
 #include "rop.h"
+#include "rowcopy.h"
 
 #include <softgdi/api.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace sg {
 namespace {
 
 std::atomic<bool> gGenericPaths{false};
 
+// Thread-local state read on every call lives in the static TLS block
+// (initial-exec): a plain load instead of a __tls_get_addr call. Both
+// objects are trivial, so no guard or wrapper function stands in front.
+#define SG_TLS_FAST __attribute__((tls_model("initial-exec")))
+
 struct Observer {
-    sg_paint_observer fn = nullptr;
-    void *user = nullptr;
+    sg_paint_observer fn;
+    void *user;
 };
-thread_local Observer tObserver;
+SG_TLS_FAST thread_local Observer tObserver;
+
+constexpr int kScratchSlots = 12;
+struct ScratchBuffers {
+    uint32_t *data[kScratchSlots];
+    size_t size[kScratchSlots];
+};
+SG_TLS_FAST thread_local ScratchBuffers tScratch;
+
+// Frees the thread's scratch buffers when it ends; made on first growth.
+struct ScratchReaper {
+    ~ScratchReaper() {
+        for (int i = 0; i < kScratchSlots; ++i) {
+            std::free(tScratch.data[i]);
+            tScratch.data[i] = nullptr;
+            tScratch.size[i] = 0;
+        }
+    }
+};
+
+[[gnu::noinline]] uint32_t *growScratch(int slot, size_t count) {
+    thread_local ScratchReaper reaper;
+    (void)reaper;
+    const size_t size = count + count / 2 + 16;
+    if (size > SIZE_MAX / sizeof(uint32_t))
+        throw std::bad_alloc();
+    void *grown = std::realloc(tScratch.data[slot], size * sizeof(uint32_t));
+    if (!grown)
+        throw std::bad_alloc();
+    tScratch.data[slot] = static_cast<uint32_t *>(grown);
+    tScratch.size[slot] = size;
+    return tScratch.data[slot];
+}
 
 enum ScratchSlot {
     kDest = 1,
@@ -50,6 +90,76 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
     if (src && src->bm == &dst && src->offY < 0)
         return RowOrder{rc.bottom - 1, rc.top - 1, -1};
     return RowOrder{rc.top, rc.bottom, 1};
+}
+
+// A rectangle of whole bytes per pixel copied from a source of the same
+// format, rows in an order safe for an overlapping source. Narrow rows are
+// copied inline, and the loop does nothing per row but step two pointers.
+void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
+    const size_t n = size_t(rc.right - rc.left) * pixelBytes;
+    const RowOrder order = rowOrder(rc, &src, dbm);
+    uint8_t *d = dbm.row(order.first) + size_t(rc.left) * pixelBytes;
+    const uint8_t *s =
+        src.bm->row(order.first + src.offY) + size_t(rc.left + src.offX) * pixelBytes;
+    const ptrdiff_t dStep = order.step * dbm.stride, sStep = order.step * src.bm->stride;
+    const ptrdiff_t rows = rc.bottom - rc.top;
+    if (n == 4) { // one 32-bit pixel per row: the columns of cell transitions
+        for (ptrdiff_t i = 0; i < rows; ++i) {
+            uint32_t v;
+            std::memcpy(&v, s + i * sStep, 4);
+            std::memcpy(d + i * dStep, &v, 4);
+        }
+    } else if (n <= kInlineRowBytes) {
+        for (ptrdiff_t i = 0; i < rows; ++i)
+            copyShortRow(d + i * dStep, s + i * sStep, n);
+    } else {
+        for (ptrdiff_t i = 0; i < rows; ++i)
+            copyBytes(d + i * dStep, s + i * sStep, n);
+    }
+}
+
+// A rectangle filled with one raw value. Narrow 32-bit rows are stored
+// inline; whole rows of a top-down surface are one run of words.
+void fillRect(Bitmap &dbm, const RECT &rc, uint32_t raw) {
+    const int bpp = dbm.bitsPerPixel;
+    const int n = rc.right - rc.left;
+    if (bpp == 32) {
+        const ptrdiff_t rows = rc.bottom - rc.top;
+        auto *first = reinterpret_cast<uint32_t *>(dbm.row(rc.top)) + rc.left;
+        if (n == dbm.width && dbm.stride == ptrdiff_t(size_t(n) * 4)) {
+            fillWords(first, raw, size_t(n) * size_t(rows));
+            return;
+        }
+        const ptrdiff_t step = dbm.stride / 4;
+        if (n <= 16) {
+            for (ptrdiff_t y = 0; y < rows; ++y)
+                for (int i = 0; i < n; ++i)
+                    first[y * step + i] = raw;
+            return;
+        }
+        for (ptrdiff_t y = 0; y < rows; ++y)
+            fillWords(first + y * step, raw, size_t(n));
+        return;
+    }
+    dbm.ops->fill(dbm, rc.left, rc.top, n, raw);
+    if (bpp < 8) { // pixels within bytes: each row filled on its own
+        for (int y = rc.top + 1; y < rc.bottom; ++y)
+            dbm.ops->fill(dbm, rc.left, y, n, raw);
+        return;
+    }
+    // Whole bytes per pixel: later rows copy the first one, still in cache.
+    const size_t offset = size_t(rc.left) * size_t(bpp / 8);
+    const size_t rowBytes = size_t(n) * size_t(bpp / 8);
+    const uint8_t *first = dbm.row(rc.top) + offset;
+    for (int y = rc.top + 1; y < rc.bottom; ++y)
+        copyBytes(dbm.row(y) + offset, first, rowBytes);
+}
+
+// Whether a SRCCOPY from src to dst moves bytes unchanged: equal formats of
+// whole bytes per pixel, and for 8 bits the same colour table.
+bool copiesBytes(const Bitmap &src, const Bitmap &dst) {
+    return src.bitsPerPixel == dst.bitsPerPixel && dst.bitsPerPixel >= 8 &&
+           (dst.bitsPerPixel > 8 || src.colorStamp == dst.colorStamp);
 }
 
 // A copy of the source area the rectangles read, so that blits whose
@@ -162,10 +272,8 @@ template <class T> struct ExpandedPattern {
                 k = 0;
         }
     }
-    // The pattern (and mask) span for device row y from column x.
-    const T *span(int y, int x, const T **maskSpan) {
-        int py = floorMod(int64_t(y) - pat->orgY, pat->h);
-        size_t phase = size_t(floorMod(int64_t(x) - pat->orgX, pat->w));
+    // The pattern (and mask) span of tile row py from tile column phase.
+    const T *span(int py, size_t phase, const T **maskSpan) {
         T *row = rows, *mrow = maskRows;
         if (allRows) {
             row += size_t(py) * length;
@@ -217,28 +325,8 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
     // Results that depend on nothing per pixel: a fill.
     if (!src && !usesD && !tile) {
         const uint32_t raw = ropGeneric(rop, pat.solid, 0, 0);
-        for (int r = 0; r < count; ++r) {
-            const RECT &rc = rects[r];
-            const int n = rc.right - rc.left;
-            if (bpp == 32 && n == dbm.width && dbm.stride == ptrdiff_t(size_t(n) * 4)) {
-                // Whole rows of a top-down surface: one run of words.
-                fillWords(reinterpret_cast<uint32_t *>(dbm.row(rc.top)), raw,
-                          size_t(n) * size_t(rc.bottom - rc.top));
-                continue;
-            }
-            dbm.ops->fill(dbm, rc.left, rc.top, n, raw);
-            if (bpp == 32 || bpp == 1) {
-                for (int y = rc.top + 1; y < rc.bottom; ++y)
-                    dbm.ops->fill(dbm, rc.left, y, n, raw);
-                continue;
-            }
-            // 8 and 24 bits: later rows copy the first one, still in cache.
-            const size_t offset = size_t(rc.left) * size_t(bpp / 8);
-            const size_t rowBytes = size_t(n) * size_t(bpp / 8);
-            const uint8_t *first = dbm.row(rc.top) + offset;
-            for (int y = rc.top + 1; y < rc.bottom; ++y)
-                copyBytes(dbm.row(y) + offset, first, rowBytes);
-        }
+        for (int r = 0; r < count; ++r)
+            fillRect(dbm, rects[r], raw);
         return;
     }
 
@@ -250,15 +338,8 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
     // A plain copy between equal formats moves bytes.
     if (rop == 0xCC && sameFormat && bpp >= 8) {
         const size_t pixelBytes = size_t(bpp / 8);
-        for (int r = 0; r < count; ++r) {
-            const RECT &rc = rects[r];
-            const size_t n = size_t(rc.right - rc.left) * pixelBytes;
-            const RowOrder order = rowOrder(rc, src, dbm);
-            for (int y = order.first; y != order.last; y += order.step)
-                copyBytes(dbm.row(y) + size_t(rc.left) * pixelBytes,
-                          src->bm->row(y + src->offY) + size_t(rc.left + src->offX) * pixelBytes,
-                          n);
-        }
+        for (int r = 0; r < count; ++r)
+            copyRect(dbm, rects[r], *src, pixelBytes);
         return;
     }
 
@@ -279,6 +360,14 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
         const RECT &rc = rects[r];
         const int n = rc.right - rc.left;
         const RowOrder order = rowOrder(rc, src, dbm);
+        // The tile row and column of the rectangle's first row, then one
+        // row on per row (no division in the row loop).
+        int py = 0;
+        size_t phase = 0;
+        if (tile) {
+            py = floorMod(int64_t(order.first) - pat.orgY, pat.h);
+            phase = size_t(floorMod(int64_t(rc.left) - pat.orgX, pat.w));
+        }
         for (int y = order.first; y != order.last; y += order.step) {
             T *d;
             if constexpr (bytes) {
@@ -312,8 +401,14 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
                 }
             }
             const T *p = nullptr, *mask = nullptr;
-            if (tile)
-                p = expanded.span(y, rc.left, masked ? &mask : nullptr);
+            if (tile) {
+                p = expanded.span(py, phase, masked ? &mask : nullptr);
+                py += order.step;
+                if (py == pat.h)
+                    py = 0;
+                else if (py < 0)
+                    py = pat.h - 1;
+            }
             applySpan<T>(kernel, d, s, p, solid, mask, n);
             if (!direct)
                 dbm.ops->store(dbm, rc.left, y, n, dbuf);
@@ -328,11 +423,9 @@ bool useGenericPaths() {
 }
 
 uint32_t *scratch(int slot, size_t count) {
-    thread_local std::vector<uint32_t> buffers[12];
-    std::vector<uint32_t> &b = buffers[slot];
-    if (b.size() < count)
-        b.resize(count + count / 2 + 16);
-    return b.data();
+    if (tScratch.size[slot] >= count)
+        return tScratch.data[slot];
+    return growScratch(slot, count);
 }
 
 Bitmap *scratchBitmap(int slot, int width, int height, const Bitmap &like) {
@@ -595,8 +688,17 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
     if (!clampToSurface(l, t, r, b, dst->surface().width, dst->surface().height, rc))
         return TRUE;
     SourceInfo si;
-    if (src)
+    if (src) {
         si = SourceInfo{&src->surface(), src, int(offX), int(offY)};
+        // An unclipped plain copy between equal formats: straight to the rows,
+        // with no clip list, pattern or converter to set up.
+        if (rop == 0xCC && !dst->st.clip && copiesBytes(*si.bm, dst->surface()) &&
+            !useGenericPaths()) {
+            copyRect(dst->surface(), rc, si, size_t(si.bm->bitsPerPixel / 8));
+            notifyPainted(*dst);
+            return TRUE;
+        }
+    }
     paintClamped(*dst, rc, rop, src ? &si : nullptr);
     return TRUE;
 }
@@ -612,6 +714,18 @@ SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ro
     RECT rc;
     if (!clampToSurface(xs.lo, ys.lo, xs.hi, ys.hi, dc->surface().width, dc->surface().height, rc))
         return TRUE;
+    // An unclipped fill that reads neither the destination nor a patterned
+    // brush: one value stored straight to the rows.
+    if (!ropUsesDest(rop) && !dc->st.clip && !useGenericPaths()) {
+        const Brush *brush = dc->st.brush.get();
+        const bool usesP = ropUsesPattern(rop);
+        if (!usesP || (brush && brush->style == BS_SOLID)) {
+            const uint32_t solid = usesP ? dcRawOfColor(*dc, brush->color) : 0;
+            fillRect(dc->surface(), rc, ropGeneric(rop, solid, 0, 0));
+            notifyPainted(*dc);
+            return TRUE;
+        }
+    }
     paintClamped(*dc, rc, rop, nullptr);
     return TRUE;
 }

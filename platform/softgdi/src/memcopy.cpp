@@ -4,6 +4,7 @@
 // waits on a store it only seems to depend on). Rows of bitmaps fall into
 // that relation by chance of their addresses, so rows are copied with a
 // plain vector loop instead, which does not care.
+#include "rowcopy.h"
 #include "surface.h"
 
 #include <cstring>
@@ -84,6 +85,10 @@ const auto kFill = &fillSse2;
 void copyBytes(void *dst, const void *src, size_t n) {
     auto *d = static_cast<uint8_t *>(dst);
     const auto *s = static_cast<const uint8_t *>(src);
+    if (n <= kInlineRowBytes) {
+        copyShortRow(d, s, n);
+        return;
+    }
     if (n < 256 || (d > s && d < s + n)) {
         // Short copies gain nothing; a destination above an overlapping
         // source needs the backward copy memmove does.

@@ -82,6 +82,12 @@ void copyBytes(void *dst, const void *src, size_t n);
 // Writes count copies of a 32-bit word with the widest stores available.
 void fillWords(uint32_t *dst, uint32_t value, size_t count);
 
+// Zero-filled pixel storage of `bytes` bytes (null when it cannot be had);
+// 2 MiB or more lies 2 MiB-aligned on transparent huge pages where the system
+// offers them. freePixels takes the same byte count back.
+uint8_t *allocPixels(size_t bytes);
+void freePixels(uint8_t *pixels, size_t bytes);
+
 // The default 256-entry colour table of 8-bit surfaces.
 const std::array<RGBQUAD, 256> &defaultColorTable8();
 
