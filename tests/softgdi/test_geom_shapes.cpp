@@ -27,9 +27,12 @@ Mask minus(const Mask &a, const Mask &b) {
     return m;
 }
 
-Mask ellipseMask(int w, int h, RECT box) {
-    HRGN r = CreateEllipticRgnIndirect(&box);
-    Mask m = regionMask(r, w, h);
+// The ellipse filling the whole box, its right and bottom edge included: the
+// elliptic region of the box one pixel wider and taller (a region leaves the
+// right and bottom edge out).
+Mask ellipseMask(int w, int h, RECT box, int ox = 0, int oy = 0) {
+    HRGN r = CreateEllipticRgn(box.left, box.top, box.right + 1, box.bottom + 1);
+    Mask m = regionMask(r, w, h, ox, oy);
     DeleteObject(r);
     return m;
 }
@@ -90,10 +93,7 @@ TEST_F(Shapes, EllipseMatchesEllipticRegion) {
         EXPECT_EQ(canvas.painted().firstDifference(area), "");
         // The outline is the boundary of the whole ellipse; at the canvas edges
         // the ellipse goes on beyond, so compare with a wider mask.
-        Mask wide(84, 68, -10, -10);
-        HRGN r = CreateEllipticRgnIndirect(&box);
-        wide = regionMask(r, 84, 68, -10, -10);
-        DeleteObject(r);
+        const Mask wide = ellipseMask(84, 68, box, -10, -10);
         Mask edge(64, 48);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -102,6 +102,10 @@ TEST_F(Shapes, EllipseMatchesEllipticRegion) {
         EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(edge), "");
 
         draw(nullptr, [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        // Without a pen it fills the elliptic region of the same corners.
+        HRGN same = CreateEllipticRgnIndirect(&box);
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(regionMask(same, 64, 48)), "");
+        DeleteObject(same);
         RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
         EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, smaller)), "");
         EXPECT_EQ(canvas.ofColor(kBlack).count(), 0);
@@ -324,7 +328,7 @@ TEST_F(Shapes, InteriorUsesTheDcBrush) {
                 for (int x = 0; x < 64; ++x)
                     shape.push_back(canvas.color(x, y));
             canvas.clear(kWhite);
-            HRGN r = CreateEllipticRgn(box.left, box.top, box.right - 1, box.bottom - 1);
+            HRGN r = CreateEllipticRgn(box.left, box.top, box.right, box.bottom);
             FillRgn(canvas.dc(), r, brush);
             DeleteObject(r);
             size_t differ = 0, blue = 0;
@@ -349,7 +353,7 @@ TEST_F(Shapes, ClippedDrawingStaysInsideTheClip) {
     CombineRgn(clip, clip, rect, RGN_XOR);
     Mask allowed = regionMask(clip, 64, 48);
     ASSERT_EQ(SelectClipRgn(canvas.dc(), clip), COMPLEXREGION);
-    RECT box, expected{4, 4, 60, 40};
+    RECT box, expected{4, 4, 60, 39};
     EXPECT_EQ(GetClipBox(canvas.dc(), &box), COMPLEXREGION);
     EXPECT_TRUE(EqualRect(&box, &expected));
     struct Op {

@@ -135,8 +135,12 @@ PixRegion erodeAlong(const PixRegion &region, int64_t w, int64_t ux, int64_t uy)
 
 } // namespace
 
-PixRegion erodeBox(const PixRegion &region, int64_t w, int64_t h) {
-    return erodeAlong(erodeAlong(region, w, 1, 0), h, 0, 1);
+// FrameRgn leaves this interior unpainted: only the horizontal and vertical
+// runs count, so a diagonal boundary is framed as thinly as a straight one.
+PixRegion erodeCross(const PixRegion &region, int64_t w, int64_t h) {
+    PixRegion inside = erodeAlong(region, w, 1, 0);
+    inside.intersect(erodeAlong(region, h, 0, 1));
+    return inside;
 }
 
 // ---- Span builder --------------------------------------------------------------
@@ -596,8 +600,15 @@ SG_API HRGN WINAPI CreateRectRgnIndirect(const RECT *rect) {
     return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
+// Like every region made from a shape, an elliptic region holds the shape's
+// interior and leaves its right and bottom boundary out: it is the ellipse
+// inscribed in the box one pixel narrower and shorter, the area Ellipse
+// fills with a null pen for the same corners. Concentric boxes give nested
+// regions, so growing ellipses leave no gap between successive steps.
 SG_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
     Box64 box = orderedBox(left, top, right, bottom);
+    box.right -= 1;
+    box.bottom -= 1;
     if (box.height() > kMaxRegionRows) {
         SetLastError(kErrorNotEnoughMemory);
         return nullptr;
@@ -745,7 +756,7 @@ SG_API BOOL WINAPI FrameRgn(HDC hdc, HRGN region, HBRUSH hbrush, int width, int 
         PixRegion near = r->area;
         near.intersect(boxRegion(window.inset(-int64_t(width) - 1, -int64_t(height) - 1)));
         PixRegion frame = near;
-        frame.subtract(erodeBox(near, width, height));
+        frame.subtract(erodeCross(near, width, height));
         if (paintBrushArea(*dc, frame, brush))
             notifyPainted(*dc);
         return TRUE;
