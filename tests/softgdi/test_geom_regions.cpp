@@ -10,8 +10,10 @@ using namespace geomtest;
 namespace {
 
 // A random rectangle, ellipse or polygon, and its pixels computed directly:
-// a pixel belongs to a figure when its centre (x + 0.5, y + 0.5) is inside,
-// a centre on a left edge counting as inside and one on a right edge not.
+// a pixel of an ellipse belongs to it when its centre (x + 0.5, y + 0.5) is
+// inside; a pixel of a polygon when its top-left corner (x, y) is inside, a
+// point on a left or top edge counting as inside and one on a right or
+// bottom edge not.
 struct Shape {
     enum Kind { Rect, Ellipse, Poly } kind = Rect;
     int l = 0, t = 0, r = 0, b = 0;
@@ -44,9 +46,9 @@ struct Shape {
             return X * X * h * h + Y * Y * a * a <= a * a * h * h;
         }
         default: {
-            // Crossings of the row through the centre at or left of the centre,
-            // in doubled coordinates (2x + 1, 2y + 1).
-            const int64_t cx = 2 * int64_t(x) + 1, cy = 2 * int64_t(y) + 1;
+            // Crossings of the row through the corner at or left of it, in
+            // doubled coordinates (2x, 2y).
+            const int64_t cx = 2 * int64_t(x), cy = 2 * int64_t(y);
             int winding = 0, crossings = 0;
             for (size_t i = 0; i < points.size(); ++i) {
                 POINT p = points[i], q = points[(i + 1) % points.size()];
@@ -55,7 +57,7 @@ struct Shape {
                     std::swap(p, q);
                     dir = -1;
                 }
-                if (!(2 * int64_t(p.y) < cy && cy < 2 * int64_t(q.y)))
+                if (!(2 * int64_t(p.y) <= cy && cy < 2 * int64_t(q.y)))
                     continue;
                 const int64_t dy = int64_t(q.y) - p.y, dx = int64_t(q.x) - p.x;
                 // 2 xi = 2 p.x + (cy - 2 p.y) dx / dy <= cx
@@ -238,12 +240,16 @@ TEST_F(Regions, ExtremeCoordinates) {
     ASSERT_NE(triangle, nullptr);
     EXPECT_TRUE(PtInRegion(triangle, 0, 10));
     EXPECT_FALSE(PtInRegion(triangle, 0, 50));
-    // Row 0 samples y = 0.5, where the edges are at INT_MIN + 2^31 / 100 and
-    // INT_MAX * 0.99 = 2126008810.53.
-    EXPECT_TRUE(PtInRegion(triangle, INT_MIN + 21474836, 0));
-    EXPECT_FALSE(PtInRegion(triangle, INT_MIN + 21474835, 0));
-    EXPECT_TRUE(PtInRegion(triangle, 2126008810, 0));
-    EXPECT_FALSE(PtInRegion(triangle, 2126008811, 0));
+    // Row 0 samples y = 0, the top edge, which counts from its left end to
+    // short of its right one. Row 1 samples y = 1, where the edges are at
+    // INT_MIN + 2^31 / 50 = INT_MIN + 42949672.96 and INT_MAX * 0.98 =
+    // 2104533974.06.
+    EXPECT_TRUE(PtInRegion(triangle, INT_MIN, 0));
+    EXPECT_TRUE(PtInRegion(triangle, INT_MAX - 1, 0));
+    EXPECT_TRUE(PtInRegion(triangle, INT_MIN + 42949673, 1));
+    EXPECT_FALSE(PtInRegion(triangle, INT_MIN + 42949672, 1));
+    EXPECT_TRUE(PtInRegion(triangle, 2104533974, 1));
+    EXPECT_FALSE(PtInRegion(triangle, 2104533975, 1));
     // An odd height (less the bottom edge) has a middle row, which spans the
     // whole width less the right edge.
     HRGN wide = CreateEllipticRgn(INT_MIN, 0, INT_MAX, 102);

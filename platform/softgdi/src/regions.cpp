@@ -315,12 +315,13 @@ PixRegion roundRectArea(const Box64 &box, int64_t cornerW, int64_t cornerH, cons
 
 namespace {
 
-// An edge crosses the rows top..bottom-1 (the centre y + 0.5 lies strictly
-// between its end points' y). At row y its crossing pixel is the first
-// pixel whose centre is at or right of the edge:
-//   c = ceil(xi - 0.5), xi = x0 + (y + 0.5 - y0) dx / dy,
-// so with D = 2 dy: c = ceil(N / D), N = 2 dy x0 - dy + (2 (y - y0) + 1) dx.
-// N is kept as c D - r with 0 <= r < D and advanced by 2 dx per row.
+// An edge crosses the rows top..bottom-1 (the row's y lies at or below its
+// upper end point and above its lower one). A pixel stands for the point at
+// its top-left corner, as GDI samples polygons: at row y the edge's crossing
+// pixel is the first pixel at or right of the edge,
+//   c = ceil(xi), xi = x0 + (y - y0) dx / dy,
+// so with D = dy: c = ceil(N / D), N = dy x0 + (y - y0) dx. N is kept as
+// c D - r with 0 <= r < D and advanced by dx per row.
 struct ScanEdge {
     int64_t x0, y0, dx, dy;
     int64_t first, end; // rows [first, end) after clipping to the window
@@ -328,16 +329,15 @@ struct ScanEdge {
     int64_t c = 0, r = 0, stepQ = 0, stepR = 0, d = 0;
 
     void start(int64_t y) {
-        d = 2 * dy;
-        i128 n = i128(2) * dy * x0 - dy + (i128(2) * (y - y0) + 1) * dx;
+        d = dy;
+        i128 n = i128(dy) * x0 + i128(y - y0) * dx;
         i128 q = n / d;
         if (q * d < n)
             ++q; // ceil for either sign
         c = int64_t(q);
         r = int64_t(q * d - n);
-        int64_t step = 2 * dx;
-        stepQ = floorDiv(step, d);
-        stepR = step - stepQ * d;
+        stepQ = floorDiv(dx, d);
+        stepR = dx - stepQ * d;
     }
     void advance() {
         c += stepQ;
