@@ -207,13 +207,13 @@ template <class Draw> BOOL drawCall(HDC hdc, Draw draw) {
 
 using namespace sg;
 
-// Inside an open path a rectangle adds the closed figure of its corners.
+// Inside an open path a rectangle adds the closed figure of its corners and
+// an ellipse its flattened outline.
 SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     Dc *dc = lookupAs<Dc>(hdc);
     if (dc && pathOpen(*dc)) {
         return guarded(BOOL(FALSE), [&] {
-            const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-            pathAddFigure(*dc, corners, 4, true);
+            pathAddRectangle(*dc, left, top, right, bottom);
             return TRUE;
         });
     }
@@ -222,7 +222,8 @@ SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) 
     });
 }
 
-// Curved shapes are not recorded in paths: inside an open path they fail.
+// The other curved shapes are not recorded in paths: inside an open path
+// they fail.
 SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth,
                              int ellipseHeight) {
     Dc *dc = lookupAs<Dc>(hdc);
@@ -237,8 +238,12 @@ SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, 
 
 SG_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     Dc *dc = lookupAs<Dc>(hdc);
-    if (dc && pathOpen(*dc))
-        return FALSE;
+    if (dc && pathOpen(*dc)) {
+        return guarded(BOOL(FALSE), [&] {
+            pathAddEllipse(*dc, left, top, right, bottom);
+            return TRUE;
+        });
+    }
     return drawCall(hdc, [&](Dc &d) {
         return drawBoxShape(d, BoxShape{BoxKind::Oval}, orderedBox(left, top, right, bottom));
     });
