@@ -86,9 +86,20 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
         }
         return paintStroke(dc, pen, acc) || painted;
     }
+    // A wide pen is centred on the outline through the box's first and last
+    // pixels: w / 2 of its pixels lie left of (above) that line on the left
+    // (top) side and (w - 1) / 2 right of (below) it on the right (bottom)
+    // side, so an even width reaches one pixel less beyond the right and
+    // bottom edge than beyond the left and top one.
     const int64_t w = pen.width, grow = pen.insideFrame ? 0 : w / 2;
-    const Box64 outer = box.inset(-grow, -grow), inner = outer.inset(w, w);
-    PixRegion full = shape.area(outer, grow, window);
+    const int64_t growEnd = pen.insideFrame ? 0 : (w - 1) / 2;
+    const Box64 outer{box.left - grow, box.top - grow, box.right + growEnd, box.bottom + growEnd};
+    const Box64 inner = outer.inset(w, w);
+    // The pen's round joins round the outer corners of a rectangle: a disc
+    // of the pen's width about each corner pixel, on the pixel grid the
+    // corner of the ellipse of a box one pixel wider than the pen.
+    PixRegion full = shape.kind == BoxKind::Rect ? roundRectArea(outer, w + 1, w + 1, window)
+                                                 : shape.area(outer, grow, window);
     PixRegion interior = inner.empty() ? PixRegion() : shape.area(inner, grow - w, window);
     PixRegion outline = full;
     outline.subtract(interior);
