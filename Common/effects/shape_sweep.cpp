@@ -319,7 +319,12 @@ HRGN regionAt(const Geometry &m, const Track &t) {
     // a region that cannot be created: its step is left to the final copy.
     if (r - l > kMaxRegionSide || b - tp > kMaxRegionSide)
         return nullptr;
-    return CreateTrackedEllipticRegion(clamp32(l), clamp32(tp), clamp32(r), clamp32(b), EFX_AT);
+    // A GDI region leaves out its box's right and bottom edge; the box is
+    // passed one pixel larger there so that the region is the ellipse
+    // inscribed in the track's box and the last ring of an iris reaches the
+    // rectangle's corners.
+    return CreateTrackedEllipticRegion(clamp32(l), clamp32(tp), clamp32(r + 1), clamp32(b + 1),
+                                       EFX_AT);
 }
 
 bool filterAllows(Filter f, int64_t count) {

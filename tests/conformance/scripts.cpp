@@ -546,7 +546,8 @@ void groupRegions() {
     DeleteObject(a);
     DeleteObject(b);
     const RECT ellipses[] = {{2, 2, 38, 38}, {0, 0, 7, 5},   {3, 5, 36, 20},   {1, 1, 4, 4},
-                             {5, 2, 12, 38}, {0, 0, 40, 39}, {10, 10, 13, 30}, {2, 4, 33, 9}};
+                             {5, 2, 12, 38}, {0, 0, 40, 39}, {10, 10, 13, 30}, {2, 4, 33, 9},
+                             {4, 4, 5, 5},   {4, 4, 6, 6},   {3, 2, 5, 11},    {20, 1, 1, 9}};
     i = 0;
     for (const RECT &r : ellipses)
         fillRegion("region_ellipse", num(i++), CreateEllipticRgnIndirect(&r), 40, 40);

@@ -117,8 +117,10 @@ TEST_F(ShapeSweep, WorkedExamplesRevealTheRegionsOfTheirPositions) {
         ASSERT_EQ(rec.percents(), expectedReports(c.steps));
         auto regionOf = [&](int i) {
             RECT b = c.box(i);
-            return CreateEllipticRgn(kDestX + b.left, kDestY + b.top, kDestX + b.right,
-                                     kDestY + b.bottom);
+            // The sweep passes its box one pixel larger on the right and
+            // bottom, which a region leaves out.
+            return CreateEllipticRgn(kDestX + b.left, kDestY + b.top, kDestX + b.right + 1,
+                                     kDestY + b.bottom + 1);
         };
         for (unsigned j = 0; j <= c.steps; ++j) {
             SCOPED_TRACE(testing::Message() << "report " << j);

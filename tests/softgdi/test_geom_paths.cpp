@@ -47,7 +47,8 @@ TEST_F(Paths, RecordsFiguresAndMakesTheirRegion) {
         EXPECT_EQ(PathToRegion(dc), nullptr) << "the path is used up";
 
         HRGN expected = CreatePolygonRgn(star, 5, mode);
-        const POINT rect[] = {{33, 30}, {47, 30}, {47, 38}, {33, 38}};
+        // A rectangle leaves its right and bottom edge out, as drawn.
+        const POINT rect[] = {{33, 30}, {46, 30}, {46, 37}, {33, 37}};
         const POINT open[] = {{0, 30}, {6, 30}, {6, 39}};
         for (auto fig : {std::vector<POINT>(rect, rect + 4), std::vector<POINT>(open, open + 3),
                          std::vector<POINT>(tail, tail + 3)}) {
@@ -60,6 +61,48 @@ TEST_F(Paths, RecordsFiguresAndMakesTheirRegion) {
         DeleteObject(path);
         DeleteObject(expected);
     }
+}
+
+// An ellipse in a path is its outline flattened on the pixel grid: its region
+// is the elliptic region of the same corners up to pixels on the boundary,
+// and a rectangle's figure joins its drawn rectangle's corner pixels.
+TEST_F(Paths, EllipseAndRectangleFigures) {
+    HDC dc = canvas.dc();
+    const RECT boxes[] = {{2, 3, 40, 37}, {10, 12, 46, 46}, {5, 5, 12, 30}, {0, 0, 3, 3}};
+    for (const RECT &b : boxes) {
+        ASSERT_TRUE(BeginPath(dc));
+        EXPECT_TRUE(Ellipse(dc, b.left, b.top, b.right, b.bottom));
+        ASSERT_TRUE(EndPath(dc));
+        HRGN path = PathToRegion(dc);
+        ASSERT_NE(path, nullptr);
+        HRGN ellipse = CreateEllipticRgnIndirect(&b);
+        const Mask got = regionMask(path, 48, 40), want = regionMask(ellipse, 48, 40);
+        long differ = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) {
+                if (got.get(x, y) == want.get(x, y))
+                    continue;
+                ++differ;
+                // A differing pixel lies on the ellipse's boundary: it or a
+                // 4-neighbour is inside, and it or one is outside.
+                const bool around[5] = {want.get(x, y), want.get(x - 1, y), want.get(x + 1, y),
+                                        want.get(x, y - 1), want.get(x, y + 1)};
+                const int in = around[0] + around[1] + around[2] + around[3] + around[4];
+                EXPECT_TRUE(in > 0 && in < 5) << b.left << "," << b.top << " at " << x << "," << y;
+            }
+        EXPECT_LE(differ * 10, want.count()) << b.left << "," << b.top;
+        DeleteObject(path);
+        DeleteObject(ellipse);
+    }
+    ASSERT_TRUE(BeginPath(dc));
+    EXPECT_TRUE(Rectangle(dc, 30, 20, 4, 6)); // corners in either order
+    ASSERT_TRUE(EndPath(dc));
+    // The figure runs through (4, 6) and (29, 19), the drawn rectangle's last
+    // pixels; its region leaves its own right and bottom edge out again.
+    HRGN path = PathToRegion(dc), rect = CreateRectRgn(4, 6, 29, 19);
+    EXPECT_TRUE(EqualRgn(path, rect));
+    DeleteObject(path);
+    DeleteObject(rect);
 }
 
 // The library's clip path (a rectangle of lines) selects exactly the
@@ -106,7 +149,7 @@ TEST_F(Paths, StateRules) {
     MoveToEx(dc, 1, 1, nullptr);
     LineTo(dc, 30, 1);
     LineTo(dc, 30, 30);
-    EXPECT_FALSE(Ellipse(dc, 0, 0, 10, 10)) << "curves are not recorded";
+    EXPECT_FALSE(RoundRect(dc, 0, 0, 10, 10, 3, 3)) << "rounded corners are not recorded";
     EXPECT_TRUE(AbortPath(dc));
     EXPECT_FALSE(EndPath(dc));
     EXPECT_TRUE(LineTo(dc, 40, 30));

@@ -10,8 +10,10 @@ using namespace geomtest;
 namespace {
 
 // A random rectangle, ellipse or polygon, and its pixels computed directly:
-// a pixel belongs to a figure when its centre (x + 0.5, y + 0.5) is inside,
-// a centre on a left edge counting as inside and one on a right edge not.
+// a pixel of an ellipse belongs to it when its centre (x + 0.5, y + 0.5) is
+// inside; a pixel of a polygon when its top-left corner (x, y) is inside, a
+// point on a left or top edge counting as inside and one on a right or
+// bottom edge not.
 struct Shape {
     enum Kind { Rect, Ellipse, Poly } kind = Rect;
     int l = 0, t = 0, r = 0, b = 0;
@@ -36,16 +38,17 @@ struct Shape {
         case Rect:
             return x >= L && x < R && y >= T && y < B;
         case Ellipse: {
-            const int64_t a = R - L, h = B - T;
-            if (a == 0 || h == 0)
+            // The ellipse inscribed in the box less its right and bottom edge.
+            const int64_t a = R - 1 - L, h = B - 1 - T;
+            if (a <= 0 || h <= 0)
                 return false;
-            const int64_t X = 2 * int64_t(x) + 1 - L - R, Y = 2 * int64_t(y) + 1 - T - B;
+            const int64_t X = 2 * int64_t(x) + 2 - L - R, Y = 2 * int64_t(y) + 2 - T - B;
             return X * X * h * h + Y * Y * a * a <= a * a * h * h;
         }
         default: {
-            // Crossings of the row through the centre at or left of the centre,
-            // in doubled coordinates (2x + 1, 2y + 1).
-            const int64_t cx = 2 * int64_t(x) + 1, cy = 2 * int64_t(y) + 1;
+            // Crossings of the row through the corner at or left of it, in
+            // doubled coordinates (2x, 2y).
+            const int64_t cx = 2 * int64_t(x), cy = 2 * int64_t(y);
             int winding = 0, crossings = 0;
             for (size_t i = 0; i < points.size(); ++i) {
                 POINT p = points[i], q = points[(i + 1) % points.size()];
@@ -54,7 +57,7 @@ struct Shape {
                     std::swap(p, q);
                     dir = -1;
                 }
-                if (!(2 * int64_t(p.y) < cy && cy < 2 * int64_t(q.y)))
+                if (!(2 * int64_t(p.y) <= cy && cy < 2 * int64_t(q.y)))
                     continue;
                 const int64_t dy = int64_t(q.y) - p.y, dx = int64_t(q.x) - p.x;
                 // 2 xi = 2 p.x + (cy - 2 p.y) dx / dy <= cx
@@ -192,17 +195,19 @@ TEST_F(Regions, ConstructorsOrderCornersAndReportTypes) {
         {"rect", CreateRectRgn(0, 5, 10, 20), SIMPLEREGION, {0, 5, 10, 20}},
         {"rect reversed", CreateRectRgn(10, 20, 0, 5), SIMPLEREGION, {0, 5, 10, 20}},
         {"rect empty", CreateRectRgn(5, 5, 5, 9), NULLREGION, {0, 0, 0, 0}},
-        {"ellipse reversed", CreateEllipticRgn(20, 20, 0, 0), COMPLEXREGION, {0, 0, 20, 20}},
+        // An elliptic region leaves out its box's right and bottom edge.
+        {"ellipse reversed", CreateEllipticRgn(20, 20, 0, 0), COMPLEXREGION, {0, 0, 19, 19}},
         {"ellipse flat", CreateEllipticRgn(0, 3, 9, 3), NULLREGION, {0, 0, 0, 0}},
-        {"ellipse 1x1", CreateEllipticRgn(4, 4, 5, 5), SIMPLEREGION, {4, 4, 5, 5}},
+        {"ellipse 1x1", CreateEllipticRgn(4, 4, 5, 5), NULLREGION, {0, 0, 0, 0}},
+        {"ellipse 2x2", CreateEllipticRgn(4, 4, 6, 6), SIMPLEREGION, {4, 4, 5, 5}},
         {"full int range",
          CreateRectRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
          SIMPLEREGION,
          {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
         {"wide ellipse",
-         CreateEllipticRgn(INT_MIN, 0, INT_MAX, 101),
+         CreateEllipticRgn(INT_MIN, 0, INT_MAX, 102),
          COMPLEXREGION,
-         {INT_MIN, 0, INT_MAX, 101}},
+         {INT_MIN, 0, INT_MAX - 1, 101}},
     };
     for (const Case &c : cases) {
         ASSERT_NE(c.region, nullptr) << c.name;
@@ -235,22 +240,29 @@ TEST_F(Regions, ExtremeCoordinates) {
     ASSERT_NE(triangle, nullptr);
     EXPECT_TRUE(PtInRegion(triangle, 0, 10));
     EXPECT_FALSE(PtInRegion(triangle, 0, 50));
-    // Row 0 samples y = 0.5, where the edges are at INT_MIN + 2^31 / 100 and
-    // INT_MAX * 0.99 = 2126008810.53.
-    EXPECT_TRUE(PtInRegion(triangle, INT_MIN + 21474836, 0));
-    EXPECT_FALSE(PtInRegion(triangle, INT_MIN + 21474835, 0));
-    EXPECT_TRUE(PtInRegion(triangle, 2126008810, 0));
-    EXPECT_FALSE(PtInRegion(triangle, 2126008811, 0));
-    // An odd height has a middle row, which spans the whole width.
-    HRGN wide = CreateEllipticRgn(INT_MIN, 0, INT_MAX, 101);
+    // Row 0 samples y = 0, the top edge, which counts from its left end to
+    // short of its right one. Row 1 samples y = 1, where the edges are at
+    // INT_MIN + 2^31 / 50 = INT_MIN + 42949672.96 and INT_MAX * 0.98 =
+    // 2104533974.06.
+    EXPECT_TRUE(PtInRegion(triangle, INT_MIN, 0));
+    EXPECT_TRUE(PtInRegion(triangle, INT_MAX - 1, 0));
+    EXPECT_TRUE(PtInRegion(triangle, INT_MIN + 42949673, 1));
+    EXPECT_FALSE(PtInRegion(triangle, INT_MIN + 42949672, 1));
+    EXPECT_TRUE(PtInRegion(triangle, 2104533974, 1));
+    EXPECT_FALSE(PtInRegion(triangle, 2104533975, 1));
+    // An odd height (less the bottom edge) has a middle row, which spans the
+    // whole width less the right edge.
+    HRGN wide = CreateEllipticRgn(INT_MIN, 0, INT_MAX, 102);
     ASSERT_NE(wide, nullptr);
     EXPECT_TRUE(PtInRegion(wide, 0, 50));
     EXPECT_TRUE(PtInRegion(wide, INT_MIN, 50));
+    EXPECT_TRUE(PtInRegion(wide, INT_MAX - 2, 50));
+    EXPECT_FALSE(PtInRegion(wide, INT_MAX - 1, 50));
     EXPECT_FALSE(PtInRegion(wide, INT_MIN, 0));
     // Offsets out of the int range fail and change nothing.
     RECT before, after;
     GetRgnBox(wide, &before);
-    EXPECT_EQ(OffsetRgn(wide, 1, 0), ERROR);
+    EXPECT_EQ(OffsetRgn(wide, 2, 0), ERROR);
     EXPECT_EQ(OffsetRgn(wide, 0, INT_MAX), ERROR);
     GetRgnBox(wide, &after);
     EXPECT_TRUE(EqualRect(&before, &after));
@@ -279,9 +291,14 @@ TEST_F(Regions, ConcentricEllipsesNest) {
             for (int x = box.left; x <= box.right; ++x)
                 changes += outer.get(x, y) != outer.get(x - 1, y);
             EXPECT_LE(changes, 2) << "row " << y;
+            // Symmetric about the centre of the box less its right edge,
+            // which no row reaches.
             for (int x = box.left; x < box.right; ++x)
-                EXPECT_EQ(outer.get(x, y), outer.get(box.left + box.right - 1 - x, y));
+                EXPECT_EQ(outer.get(x, y), outer.get(box.left + box.right - 2 - x, y));
+            EXPECT_FALSE(outer.get(box.right - 1, y));
         }
+        for (int x = box.left; x < box.right; ++x)
+            EXPECT_FALSE(outer.get(x, box.bottom - 1));
         for (int kx = 0; 2 * kx < w; ++kx) {
             const int ky = (kx * h) / std::max(w, 1);
             HRGN inner = CreateEllipticRgn(box.left + kx + 1, box.top + ky, box.right - kx - 1,
@@ -299,6 +316,47 @@ TEST_F(Regions, ConcentricEllipsesNest) {
             previous = inner;
         }
         DeleteObject(previous);
+    }
+}
+
+// An iris grows its box about a fixed centre, the vertical radius derived
+// from the horizontal one: every step's region holds the one before, so the
+// bands (each step minus the one before) and the first step add up to the
+// last step without a gap or an overlap.
+TEST_F(Regions, GrowingEllipsesNest) {
+    struct Sweep {
+        int cx, cy, num, den; // vertical radius = horizontal * num / den
+    } sweeps[] = {{20, 15, 1, 1}, {20, 15, 1, 2}, {7, 30, 3, 1}, {-3, 4, 5, 7}};
+    for (const Sweep &s : sweeps) {
+        HRGN previous = nullptr, covered = CreateRectRgn(0, 0, 0, 0);
+        long area = 0;
+        for (int r = 0; r <= 40; r += 1 + r % 3) {
+            const int v = r * s.num / s.den;
+            HRGN next = CreateEllipticRgn(s.cx - r, s.cy - v, s.cx + r, s.cy + v);
+            ASSERT_NE(next, nullptr);
+            HRGN band = CreateRectRgn(0, 0, 0, 0), check = CreateRectRgn(0, 0, 0, 0);
+            if (previous) {
+                EXPECT_EQ(CombineRgn(check, previous, next, RGN_DIFF), NULLREGION)
+                    << "radius " << r << " does not hold the step before";
+                CombineRgn(band, next, previous, RGN_DIFF);
+            } else {
+                CombineRgn(band, next, nullptr, RGN_COPY);
+            }
+            EXPECT_EQ(CombineRgn(check, band, covered, RGN_AND), NULLREGION) << "radius " << r;
+            CombineRgn(covered, covered, band, RGN_OR);
+            EXPECT_TRUE(EqualRgn(covered, next)) << "radius " << r;
+            const Mask m = regionMask(next, 2 * r + 2, 2 * v + 2, s.cx - r - 1, s.cy - v - 1);
+            EXPECT_GE(m.count(), area) << "radius " << r;
+            area = m.count();
+            DeleteObject(band);
+            DeleteObject(check);
+            if (previous)
+                DeleteObject(previous);
+            previous = next;
+        }
+        EXPECT_GT(area, 0);
+        DeleteObject(previous);
+        DeleteObject(covered);
     }
 }
 
@@ -343,7 +401,8 @@ TEST_F(Regions, PentagramFillModes) {
 }
 
 // FrameRgn paints the pixels of the region within `w` columns or `h` rows of
-// its outside: those with a pixel outside in the (2w+1) x (2h+1) box around.
+// its outside: those with a pixel outside in the run of w pixels either side
+// in their row or h pixels above and below in their column.
 TEST_F(Regions, FrameRgnMatchesModel) {
     const SIZE frames[] = {{1, 1}, {2, 3}, {4, 1}, {0, 2}, {40, 40}};
     for (int seed = 0; seed < 12; ++seed) {
@@ -358,8 +417,8 @@ TEST_F(Regions, FrameRgnMatchesModel) {
             EXPECT_TRUE(
                 FrameRgn(canvas.dc(), ra, static_cast<HBRUSH>(stock(BLACK_BRUSH)), f.cx, f.cy));
             OffsetRgn(ra, kOx, kOy);
-            // Interior: the whole (2w+1) x (2h+1) box around is in the region
-            // (pixels beyond the window are outside it), found row-wise first.
+            // Interior: the whole row run and the whole column run are in the
+            // region (pixels beyond the window are outside it).
             Mask rowsInside(kW, kH, kOx, kOy), model(kW, kH, kOx, kOy);
             for (int y = kOy; y < kOy + kH; ++y)
                 for (int x = kOx; x < kOx + kW; ++x) {
@@ -372,8 +431,8 @@ TEST_F(Regions, FrameRgnMatchesModel) {
                 for (int x = kOx; x < kOx + kW; ++x) {
                     bool all = true;
                     for (int j = -f.cy; j <= f.cy && all; ++j)
-                        all = rowsInside.get(x, y + j);
-                    model.at(x, y) = region.get(x, y) && !all;
+                        all = region.get(x, y + j);
+                    model.at(x, y) = region.get(x, y) && !(all && rowsInside.get(x, y));
                 }
             Mask got = canvas.ofColor(RGB(0, 0, 0));
             Mask shifted(kW, kH, kOx, kOy);

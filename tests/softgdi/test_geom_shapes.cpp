@@ -27,9 +27,12 @@ Mask minus(const Mask &a, const Mask &b) {
     return m;
 }
 
-Mask ellipseMask(int w, int h, RECT box) {
-    HRGN r = CreateEllipticRgnIndirect(&box);
-    Mask m = regionMask(r, w, h);
+// The ellipse filling the whole box, its right and bottom edge included: the
+// elliptic region of the box one pixel wider and taller (a region leaves the
+// right and bottom edge out).
+Mask ellipseMask(int w, int h, RECT box, int ox = 0, int oy = 0) {
+    HRGN r = CreateEllipticRgn(box.left, box.top, box.right + 1, box.bottom + 1);
+    Mask m = regionMask(r, w, h, ox, oy);
     DeleteObject(r);
     return m;
 }
@@ -49,7 +52,9 @@ class Shapes : public GeomTest {
 };
 
 // Rectangle(10, 8, 40, 30): the outline and the interior for each pen, as
-// the rectangles they must fill exactly.
+// the rectangles they must fill exactly, except that a wide pen's round
+// joins leave out pixels in the outer corners (within the pen's width of
+// the corner both ways), the corner pixel itself from a width of 3 on.
 TEST_F(Shapes, RectanglePens) {
     struct Case {
         const char *name;
@@ -60,7 +65,8 @@ TEST_F(Shapes, RectanglePens) {
         {"width 0", PS_SOLID, 0, {10, 8, 40, 30}, {11, 9, 39, 29}},
         {"null pen: one pixel less", -1, 0, {0, 0, 0, 0}, {10, 8, 39, 29}},
         {"wide pen centred on the outline", PS_SOLID, 5, {8, 6, 42, 32}, {13, 11, 37, 27}},
-        {"even wide pen", PS_SOLID, 4, {8, 6, 42, 32}, {12, 10, 38, 28}},
+        // An even width reaches one pixel less beyond the right and bottom.
+        {"even wide pen", PS_SOLID, 4, {8, 6, 41, 31}, {12, 10, 37, 27}},
         {"inside frame", PS_INSIDEFRAME, 5, {10, 8, 40, 30}, {15, 13, 35, 25}},
         {"wide dashed pen is solid", PS_DASH, 3, {9, 7, 41, 31}, {12, 10, 38, 28}},
     };
@@ -70,7 +76,27 @@ TEST_F(Shapes, RectanglePens) {
                 EXPECT_TRUE(reversed ? Rectangle(dc, 40, 30, 10, 8) : Rectangle(dc, 10, 8, 40, 30));
             });
             Mask black = minus(rectMask(64, 48, c.outer), rectMask(64, 48, c.inner));
-            EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(black), "") << c.name;
+            const Mask got = canvas.ofColor(kBlack);
+            if (c.width < 2) {
+                EXPECT_EQ(got.firstDifference(black), "") << c.name;
+            } else {
+                const RECT &o = c.outer;
+                const int w = c.width;
+                EXPECT_EQ(got.countOutside(black), 0) << c.name;
+                for (int y = o.top; y < o.bottom; ++y)
+                    for (int x = o.left; x < o.right; ++x) {
+                        const bool corner = (x < o.left + w || x >= o.right - w) &&
+                                            (y < o.top + w || y >= o.bottom - w);
+                        if (black.get(x, y) && !got.get(x, y)) {
+                            EXPECT_TRUE(corner) << c.name << " at " << x << "," << y;
+                        }
+                    }
+                if (w >= 3) {
+                    for (POINT p : {POINT{o.left, o.top}, POINT{o.right - 1, o.top},
+                                    POINT{o.left, o.bottom - 1}, POINT{o.right - 1, o.bottom - 1}})
+                        EXPECT_FALSE(got.get(p.x, p.y)) << c.name << " corner " << p.x;
+                }
+            }
             EXPECT_EQ(canvas.ofColor(kRed).firstDifference(rectMask(64, 48, c.inner)), "")
                 << c.name;
         }
@@ -90,10 +116,7 @@ TEST_F(Shapes, EllipseMatchesEllipticRegion) {
         EXPECT_EQ(canvas.painted().firstDifference(area), "");
         // The outline is the boundary of the whole ellipse; at the canvas edges
         // the ellipse goes on beyond, so compare with a wider mask.
-        Mask wide(84, 68, -10, -10);
-        HRGN r = CreateEllipticRgnIndirect(&box);
-        wide = regionMask(r, 84, 68, -10, -10);
-        DeleteObject(r);
+        const Mask wide = ellipseMask(84, 68, box, -10, -10);
         Mask edge(64, 48);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -102,6 +125,10 @@ TEST_F(Shapes, EllipseMatchesEllipticRegion) {
         EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(edge), "");
 
         draw(nullptr, [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
+        // Without a pen it fills the elliptic region of the same corners.
+        HRGN same = CreateEllipticRgnIndirect(&box);
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(regionMask(same, 64, 48)), "");
+        DeleteObject(same);
         RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
         EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, smaller)), "");
         EXPECT_EQ(canvas.ofColor(kBlack).count(), 0);
@@ -109,15 +136,16 @@ TEST_F(Shapes, EllipseMatchesEllipticRegion) {
 }
 
 // A wide pen is centred on the outline: the ellipse of the box grown by
-// width/2, the interior that grown box shrunk by the width. PS_INSIDEFRAME
+// width/2 (by (width-1)/2 on the right and bottom), the interior that grown
+// box shrunk by the width. PS_INSIDEFRAME
 // keeps the whole figure inside the box.
 TEST_F(Shapes, WideAndInsideFramePens) {
     const RECT box{12, 8, 52, 40};
     for (int width : {2, 3, 6, 7}) {
-        const int g = width / 2;
+        const int g = width / 2, e = (width - 1) / 2;
         draw(CreatePen(PS_SOLID, width, kBlack),
              [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
-        RECT grown{box.left - g, box.top - g, box.right + g, box.bottom + g};
+        RECT grown{box.left - g, box.top - g, box.right + e, box.bottom + e};
         RECT inner{grown.left + width, grown.top + width, grown.right - width,
                    grown.bottom - width};
         EXPECT_EQ(canvas.painted().firstDifference(ellipseMask(64, 48, grown)), "") << width;
@@ -324,7 +352,7 @@ TEST_F(Shapes, InteriorUsesTheDcBrush) {
                 for (int x = 0; x < 64; ++x)
                     shape.push_back(canvas.color(x, y));
             canvas.clear(kWhite);
-            HRGN r = CreateEllipticRgn(box.left, box.top, box.right - 1, box.bottom - 1);
+            HRGN r = CreateEllipticRgn(box.left, box.top, box.right, box.bottom);
             FillRgn(canvas.dc(), r, brush);
             DeleteObject(r);
             size_t differ = 0, blue = 0;
@@ -349,7 +377,7 @@ TEST_F(Shapes, ClippedDrawingStaysInsideTheClip) {
     CombineRgn(clip, clip, rect, RGN_XOR);
     Mask allowed = regionMask(clip, 64, 48);
     ASSERT_EQ(SelectClipRgn(canvas.dc(), clip), COMPLEXREGION);
-    RECT box, expected{4, 4, 60, 40};
+    RECT box, expected{4, 4, 60, 39};
     EXPECT_EQ(GetClipBox(canvas.dc(), &box), COMPLEXREGION);
     EXPECT_TRUE(EqualRect(&box, &expected));
     struct Op {

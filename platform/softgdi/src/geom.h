@@ -51,9 +51,9 @@ void setBoxRegion(PixRegion &region, const Box64 &box);
 void translateClipped(PixRegion &region, int64_t dx, int64_t dy);
 // The pixels of `region` whose four 4-neighbours are all in `region`.
 PixRegion erode4(const PixRegion &region);
-// The pixels p of `region` with p + (i, j) in `region` for every |i| <= w,
-// |j| <= h (erosion by a (2w+1) x (2h+1) box).
-PixRegion erodeBox(const PixRegion &region, int64_t w, int64_t h);
+// The pixels p of `region` with p + (i, 0) in `region` for every |i| <= w and
+// p + (0, j) for every |j| <= h (erosion by a cross of those arms).
+PixRegion erodeCross(const PixRegion &region, int64_t w, int64_t h);
 // XOR of two regions.
 PixRegion xorRegions(const PixRegion &a, const PixRegion &b);
 

@@ -55,10 +55,10 @@ class RunCollector {
 // The walk always runs from the end point with the smaller major coordinate
 // (x when |dx| >= |dy|, else y), so a line has the same pixels in both
 // directions. Step k of n (0 <= k <= n) has the minor coordinate
-//   minor(k) = p.minor + floor((2 k dminor + n) / (2 n)),
-// the exact line rounded to the nearest pixel, halves towards larger
-// coordinates. minor(k) is monotonic, so the steps inside the window form
-// one interval, found by bisection; only those steps are walked.
+//   minor(k) = p.minor + ceil((2 k dminor - n) / (2 n)),
+// the exact line rounded to the nearest pixel, halves towards smaller
+// coordinates (as GDI breaks the tie, whichever way the line runs). minor(k) is monotonic, so the
+// steps inside the window form one interval, found by bisection; only those steps are walked.
 void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, const Box64 &window,
                     StrokeAccumulator &acc) {
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
@@ -84,12 +84,12 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
     const int64_t minorLo = xMajor ? window.top : window.left;
     const int64_t minorHi = xMajor ? window.bottom : window.right;
     auto minorAt = [&](int64_t k) {
-        i128 v = i128(2) * k * dMinor + n;
+        i128 v = i128(2) * k * dMinor - n;
         i128 d = i128(2) * n;
-        i128 f = v / d;
-        if (f * d > v)
-            --f;
-        return pMinor + int64_t(f);
+        i128 c = v / d;
+        if (c * d < v)
+            ++c;
+        return pMinor + int64_t(c);
     };
     int64_t k0 = std::max<int64_t>(0, majorLo - pMajor);
     int64_t k1 = std::min<int64_t>(n, majorHi - 1 - pMajor);
@@ -128,19 +128,20 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
     }
     if (from > to || !inMinor(from))
         return;
-    // Walk: minor = pMinor + q with v = 2 k dMinor + n = q (2n) + rem.
+    // Walk: minor = pMinor + q with v = 2 k dMinor - n = q (2n) + rem,
+    // -2n < rem <= 0.
     const int64_t twoN = 2 * n, step = 2 * dMinor;
     int64_t q0 = minorAt(from) - pMinor;
-    int64_t rem = int64_t(i128(2) * from * dMinor + n - i128(q0) * twoN);
+    int64_t rem = int64_t(i128(2) * from * dMinor - n - i128(q0) * twoN);
     RunCollector runs(acc, xMajor);
     for (int64_t k = from; k <= to; ++k) {
         int64_t index = aFirst ? k : n - k;
         runs.add(pMajor + k, pMinor + q0, pen.dashOn(base + index));
         rem += step;
-        if (rem >= twoN) {
+        if (rem > 0) {
             ++q0;
             rem -= twoN;
-        } else if (rem < 0) {
+        } else if (rem <= -twoN) {
             --q0;
             rem += twoN;
         }

@@ -17,4 +17,12 @@ void pathLineTo(Dc &dc, POINT p);
 // Polyline and Polygon: a new figure of the points, closed for a polygon.
 void pathAddFigure(Dc &dc, const POINT *points, int count, bool closed);
 
+// Rectangle: the closed figure of the corners, right and bottom edge left
+// out as the drawn rectangle leaves them out.
+void pathAddRectangle(Dc &dc, int left, int top, int right, int bottom);
+// Ellipse: the ellipse inscribed in the box less its right and bottom edge,
+// recorded as four cubic Bezier arcs (counter-clockwise from the right end
+// of the horizontal axis) flattened to a closed figure.
+void pathAddEllipse(Dc &dc, int left, int top, int right, int bottom);
+
 } // namespace sg

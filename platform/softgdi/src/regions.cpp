@@ -135,8 +135,12 @@ PixRegion erodeAlong(const PixRegion &region, int64_t w, int64_t ux, int64_t uy)
 
 } // namespace
 
-PixRegion erodeBox(const PixRegion &region, int64_t w, int64_t h) {
-    return erodeAlong(erodeAlong(region, w, 1, 0), h, 0, 1);
+// FrameRgn leaves this interior unpainted: only the horizontal and vertical
+// runs count, so a diagonal boundary is framed as thinly as a straight one.
+PixRegion erodeCross(const PixRegion &region, int64_t w, int64_t h) {
+    PixRegion inside = erodeAlong(region, w, 1, 0);
+    inside.intersect(erodeAlong(region, h, 0, 1));
+    return inside;
 }
 
 // ---- Span builder --------------------------------------------------------------
@@ -311,12 +315,13 @@ PixRegion roundRectArea(const Box64 &box, int64_t cornerW, int64_t cornerH, cons
 
 namespace {
 
-// An edge crosses the rows top..bottom-1 (the centre y + 0.5 lies strictly
-// between its end points' y). At row y its crossing pixel is the first
-// pixel whose centre is at or right of the edge:
-//   c = ceil(xi - 0.5), xi = x0 + (y + 0.5 - y0) dx / dy,
-// so with D = 2 dy: c = ceil(N / D), N = 2 dy x0 - dy + (2 (y - y0) + 1) dx.
-// N is kept as c D - r with 0 <= r < D and advanced by 2 dx per row.
+// An edge crosses the rows top..bottom-1 (the row's y lies at or below its
+// upper end point and above its lower one). A pixel stands for the point at
+// its top-left corner, as GDI samples polygons: at row y the edge's crossing
+// pixel is the first pixel at or right of the edge,
+//   c = ceil(xi), xi = x0 + (y - y0) dx / dy,
+// so with D = dy: c = ceil(N / D), N = dy x0 + (y - y0) dx. N is kept as
+// c D - r with 0 <= r < D and advanced by dx per row.
 struct ScanEdge {
     int64_t x0, y0, dx, dy;
     int64_t first, end; // rows [first, end) after clipping to the window
@@ -324,16 +329,15 @@ struct ScanEdge {
     int64_t c = 0, r = 0, stepQ = 0, stepR = 0, d = 0;
 
     void start(int64_t y) {
-        d = 2 * dy;
-        i128 n = i128(2) * dy * x0 - dy + (i128(2) * (y - y0) + 1) * dx;
+        d = dy;
+        i128 n = i128(dy) * x0 + i128(y - y0) * dx;
         i128 q = n / d;
         if (q * d < n)
             ++q; // ceil for either sign
         c = int64_t(q);
         r = int64_t(q * d - n);
-        int64_t step = 2 * dx;
-        stepQ = floorDiv(step, d);
-        stepR = step - stepQ * d;
+        stepQ = floorDiv(dx, d);
+        stepR = dx - stepQ * d;
     }
     void advance() {
         c += stepQ;
@@ -596,8 +600,15 @@ SG_API HRGN WINAPI CreateRectRgnIndirect(const RECT *rect) {
     return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
+// Like every region made from a shape, an elliptic region holds the shape's
+// interior and leaves its right and bottom boundary out: it is the ellipse
+// inscribed in the box one pixel narrower and shorter, the area Ellipse
+// fills with a null pen for the same corners. Concentric boxes give nested
+// regions, so growing ellipses leave no gap between successive steps.
 SG_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
     Box64 box = orderedBox(left, top, right, bottom);
+    box.right -= 1;
+    box.bottom -= 1;
     if (box.height() > kMaxRegionRows) {
         SetLastError(kErrorNotEnoughMemory);
         return nullptr;
@@ -745,7 +756,7 @@ SG_API BOOL WINAPI FrameRgn(HDC hdc, HRGN region, HBRUSH hbrush, int width, int 
         PixRegion near = r->area;
         near.intersect(boxRegion(window.inset(-int64_t(width) - 1, -int64_t(height) - 1)));
         PixRegion frame = near;
-        frame.subtract(erodeBox(near, width, height));
+        frame.subtract(erodeCross(near, width, height));
         if (paintBrushArea(*dc, frame, brush))
             notifyPainted(*dc);
         return TRUE;

@@ -86,9 +86,20 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
         }
         return paintStroke(dc, pen, acc) || painted;
     }
+    // A wide pen is centred on the outline through the box's first and last
+    // pixels: w / 2 of its pixels lie left of (above) that line on the left
+    // (top) side and (w - 1) / 2 right of (below) it on the right (bottom)
+    // side, so an even width reaches one pixel less beyond the right and
+    // bottom edge than beyond the left and top one.
     const int64_t w = pen.width, grow = pen.insideFrame ? 0 : w / 2;
-    const Box64 outer = box.inset(-grow, -grow), inner = outer.inset(w, w);
-    PixRegion full = shape.area(outer, grow, window);
+    const int64_t growEnd = pen.insideFrame ? 0 : (w - 1) / 2;
+    const Box64 outer{box.left - grow, box.top - grow, box.right + growEnd, box.bottom + growEnd};
+    const Box64 inner = outer.inset(w, w);
+    // The pen's round joins round the outer corners of a rectangle: a disc
+    // of the pen's width about each corner pixel, on the pixel grid the
+    // corner of the ellipse of a box one pixel wider than the pen.
+    PixRegion full = shape.kind == BoxKind::Rect ? roundRectArea(outer, w + 1, w + 1, window)
+                                                 : shape.area(outer, grow, window);
     PixRegion interior = inner.empty() ? PixRegion() : shape.area(inner, grow - w, window);
     PixRegion outline = full;
     outline.subtract(interior);
@@ -207,13 +218,13 @@ template <class Draw> BOOL drawCall(HDC hdc, Draw draw) {
 
 using namespace sg;
 
-// Inside an open path a rectangle adds the closed figure of its corners.
+// Inside an open path a rectangle adds the closed figure of its corners and
+// an ellipse its flattened outline.
 SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     Dc *dc = lookupAs<Dc>(hdc);
     if (dc && pathOpen(*dc)) {
         return guarded(BOOL(FALSE), [&] {
-            const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-            pathAddFigure(*dc, corners, 4, true);
+            pathAddRectangle(*dc, left, top, right, bottom);
             return TRUE;
         });
     }
@@ -222,7 +233,8 @@ SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) 
     });
 }
 
-// Curved shapes are not recorded in paths: inside an open path they fail.
+// The other curved shapes are not recorded in paths: inside an open path
+// they fail.
 SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth,
                              int ellipseHeight) {
     Dc *dc = lookupAs<Dc>(hdc);
@@ -237,8 +249,12 @@ SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, 
 
 SG_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     Dc *dc = lookupAs<Dc>(hdc);
-    if (dc && pathOpen(*dc))
-        return FALSE;
+    if (dc && pathOpen(*dc)) {
+        return guarded(BOOL(FALSE), [&] {
+            pathAddEllipse(*dc, left, top, right, bottom);
+            return TRUE;
+        });
+    }
     return drawCall(hdc, [&](Dc &d) {
         return drawBoxShape(d, BoxShape{BoxKind::Oval}, orderedBox(left, top, right, bottom));
     });
