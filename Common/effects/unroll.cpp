@@ -78,18 +78,11 @@ void foldLine(const EffectContext &c, const UnrollRegion &r, int64_t half, int64
 // Whether the fold lines [k0, k1) are painted as one mirrored transfer: a
 // 1:1 StretchBlt whose source extent is negated, so destination pixel i
 // shows source pixel origin - i along the motion. It gives exactly the
-// pixels of the single lines, one call instead of one per line. Under
-// Windows the lines stay single BitBlts (Wine's mirrored StretchBlt does not
-// place the pixels of a negated extent as documented GDI does), and so does
-// a destination that is its own source, where the order of the lines may
-// matter.
+// pixels of the single lines (softgdi and Wine alike), one call instead of
+// one per line. A destination that is its own source keeps single lines,
+// whose order may matter there.
 bool mirroredFold(const EffectContext &c) {
-#ifdef _WIN32
-    (void)c;
-    return false;
-#else
     return c.SourceDC != c.DestDC;
-#endif
 }
 
 // The fold lines k in [k0, k1) of one region (k0 < k1, every destination

@@ -136,6 +136,50 @@ TEST_F(Unroll, QuadrantStepReportsBeforeItsFlatBlock) {
 }
 #endif
 
+// The picture after the first step in every direction, whole and split: the
+// fold's lines mirrored, then the flat block over its first lines. 40 x 40,
+// no band width: B = 8, half 4; grain 2. Line j of the fold's destination
+// (from the starting edge) shows line 7 - j for j < 4; lines 0, 1 are flat.
+TEST_F(Unroll, FirstStepShowsTheFoldMirroredInEveryDirection) {
+    for (UINT code : {7000u, 7001u, 7002u, 7003u, 7004u, 7006u}) {
+        SCOPED_TRACE(code);
+        const BltArgs a = scene(code, 40, 40, 2);
+        const auto old = dest().pixels();
+        StepRecorder rec(&dest());
+        rec.stopAt(1, 5);
+        EXPECT_EQ(a.run(), 5);
+        Expected e(dest().width(), old);
+        // A region's line i from its starting edge, as an offset, and the
+        // region's span across the motion.
+        struct Region {
+            bool columns, forward;
+            int across0, across1;
+        };
+        std::vector<Region> regions;
+        if (code <= 7003)
+            regions.push_back({code <= 7001, code % 2 == 0, 0, 40});
+        else if (code == 7004)
+            regions = {{true, false, 0, 20}, {true, true, 20, 40}};
+        else
+            regions = {{false, false, 0, 20}, {false, true, 20, 40}};
+        for (const Region &r : regions) {
+            auto at = [&](int i) { return r.forward ? i : 39 - i; };
+            auto lay = [&](int to, int from) {
+                const int n = r.across1 - r.across0;
+                if (r.columns)
+                    e.copy(at(to), r.across0, 1, n, at(from), r.across0);
+                else
+                    e.copy(r.across0, at(to), n, 1, r.across0, at(from));
+            };
+            for (int j = 0; j < 4; ++j)
+                lay(j, 7 - j);
+            for (int j = 0; j < 2; ++j)
+                lay(j, j);
+        }
+        EXPECT_TRUE(samePicture(dest().pixels(), e.pixels, e.width));
+    }
+}
+
 // A stop in the quadrant routine returns before that step's flat block, so
 // the fold of the step stays visible.
 TEST_F(Unroll, QuadrantStopLeavesTheFoldOfItsStep) {
