@@ -88,29 +88,37 @@ bool mirroredFold(const EffectContext &c) {
 // The fold lines k in [k0, k1) of one region (k0 < k1, every destination
 // line visible), in one mirrored transfer. The destination lines, in
 // increasing offsets, start at k1 - 1 (forward) or k0 (backward), and their
-// source lines run the other way from the source line of that k.
-void foldLines(const EffectContext &c, const UnrollRegion &r, int64_t half, int64_t k0,
-               int64_t k1) {
+// source lines run the other way from the source line of that k. Across the
+// motion the transfer is 1:1, so it is cut to the visible span exactly
+// (which also keeps every extent within the DC's size).
+void foldLines(const EffectContext &c, const UnrollRegion &r, int64_t half, int64_t k0, int64_t k1,
+               const Visible &v) {
     const int64_t m = r.flat + half, n = k1 - k0;
     const bool forward =
         r.direction == Direction::LeftToRight || r.direction == Direction::TopToBottom;
     const int64_t first = forward ? k1 - 1 : k0;
     const int64_t to = r.line(m - 1 - first), from = r.line(m + first);
+    const int64_t a0 = r.columns() ? r.top : r.left;
+    const int64_t a1 = a0 + (r.columns() ? r.height : r.width);
+    const int64_t s0 = r.columns() ? v.y0 : v.x0, s1 = r.columns() ? v.y1 : v.x1;
+    const int64_t lo = a0 > s0 ? a0 : s0, hi = a1 < s1 ? a1 : s1;
+    if (hi <= lo)
+        return;
     if (r.columns())
-        stretchPiece(c, to, r.top, n, r.height, from, r.top, -n, r.height);
+        stretchPiece(c, to, lo, n, hi - lo, from, lo, -n, hi - lo);
     else
-        stretchPiece(c, r.left, to, r.width, n, r.left, from, r.width, -n);
+        stretchPiece(c, lo, to, hi - lo, n, lo, from, hi - lo, -n);
 }
 
 // The fold of one region: its visible lines [k0, k1), the first half's
 // before the second's (the halves are disjoint, so their order changes no
 // pixel). `mirrored` paints them in one transfer, otherwise line by line.
 void paintFold(const EffectContext &c, const UnrollRegion &r, int64_t half, int64_t k0, int64_t k1,
-               bool mirrored) {
+               bool mirrored, const Visible &v) {
     if (k0 >= k1)
         return;
     if (mirrored) {
-        foldLines(c, r, half, k0, k1);
+        foldLines(c, r, half, k0, k1, v);
         return;
     }
     for (int64_t k = k0; k < k1; ++k)
@@ -236,7 +244,7 @@ int32_t effectUnroll(const EffectCall &call) {
             for (int i = 0; i < count; ++i) {
                 int64_t k0 = 0, k1 = 0;
                 visibleFold(halves[i], half, visible, k0, k1);
-                paintFold(c, halves[i], half, k0, k1, mirrored);
+                paintFold(c, halves[i], half, k0, k1, mirrored, visible);
             }
         }
         pace.wait();
@@ -277,7 +285,7 @@ int32_t effectQuadrantUnroll(const EffectCall &call) {
             visibleFold(u, half, visible, k0, k1);
             {
                 const FoldMode mode(c, mirrored);
-                paintFold(c, u, half, k0, k1, mirrored);
+                paintFold(c, u, half, k0, k1, mirrored, visible);
             }
             const int32_t reported = pace.waitThenReport();
             if (reported != EFX_OK)
