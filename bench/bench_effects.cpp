@@ -1,5 +1,8 @@
 // Every built row of the code map at full HD, grain 8, delay 0, no callback, in
-// frame-copies: its time divided by one frame memcpy.
+// frame-copies: its time divided by one frame memcpy. Beside each, its floor:
+// the pieces one run paints (recorded once, in a recording pass) copied by a
+// plain loop of memcpy rows in the same order, timed in the same run, and the
+// family's time over that floor.
 #include "alloc_meter.h"
 #include "ratios.h"
 #include "surfaces.h"
@@ -10,9 +13,228 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace efxbench;
 
 namespace {
+
+// The recording pass. For one run, the library's calls of BitBlt, StretchBlt
+// and PatBlt are redirected to recorders (by swapping the entries of the
+// library's own import table, so no other caller and no timed run pays for
+// it), which note every piece clipped to the frame and then paint it as
+// usual. A piece is a destination rectangle, where its pixels come from (the
+// caller's source, the destination itself, or none for a fill) and the
+// source point of its first row.
+struct Piece {
+    int x, y, w, h;
+    int from; // 0 the source frame, 1 the destination frame, 2 a fill
+    int sx, sy;
+};
+
+struct Recording {
+    HDC dest = nullptr, source = nullptr;
+    std::vector<Piece> pieces;
+};
+Recording *gRecording = nullptr;
+
+using BitBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, DWORD);
+using StretchBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int, DWORD);
+using PatBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, DWORD);
+
+// Notes a piece of the destination frame, clipped to it (and, for a copy, to
+// the frame it reads from).
+void note(HDC dc, int64_t x, int64_t y, int64_t w, int64_t h, HDC src, int64_t sx, int64_t sy) {
+    Recording *rec = gRecording;
+    if (!rec || dc != rec->dest)
+        return;
+    const int from = !src ? 2 : src == rec->dest ? 1 : 0;
+    if (w < 0)
+        x += w, w = -w;
+    if (h < 0)
+        y += h, h = -h;
+    int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    int64_t x1 = std::min<int64_t>(x + w, kFrameW), y1 = std::min<int64_t>(y + h, kFrameH);
+    if (from != 2) { // the source's frame bounds the piece as well
+        x0 = std::max<int64_t>(x0, x - sx), y0 = std::max<int64_t>(y0, y - sy);
+        x1 = std::min<int64_t>(x1, x - sx + kFrameW), y1 = std::min<int64_t>(y1, y - sy + kFrameH);
+    }
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    rec->pieces.push_back(Piece{int(x0), int(y0), int(x1 - x0), int(y1 - y0), from,
+                                int(sx + (x0 - x)), int(sy + (y0 - y))});
+}
+
+BitBltFn gBitBlt = nullptr;
+StretchBltFn gStretchBlt = nullptr;
+PatBltFn gPatBlt = nullptr;
+
+BOOL WINAPI recordBitBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, int sy, DWORD rop) {
+    note(d, x, y, w, h, s, sx, sy);
+    return gBitBlt(d, x, y, w, h, s, sx, sy, rop);
+}
+BOOL WINAPI recordStretchBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, int sy, int sw,
+                             int sh, DWORD rop) {
+    // The destination rectangle, read from the source's rectangle corner
+    // (a plain loop copies as many bytes whatever the scale or mirror).
+    note(d, x, y, w, h, s, std::min(sx, sx + sw + (sw < 0 ? 1 : 0)),
+         std::min(sy, sy + sh + (sh < 0 ? 1 : 0)));
+    return gStretchBlt(d, x, y, w, h, s, sx, sy, sw, sh, rop);
+}
+BOOL WINAPI recordPatBlt(HDC d, int x, int y, int w, int h, DWORD rop) {
+    note(d, x, y, w, h, nullptr, 0, 0);
+    return gPatBlt(d, x, y, w, h, rop);
+}
+
+// The library's import slots of one symbol: the relocations of its dynamic
+// section that name it. Returns the slots found.
+std::vector<void **> importSlots(const char *library, const char *symbol) {
+    struct Search {
+        const char *library, *symbol;
+        std::vector<void **> slots;
+    } search{library, symbol, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *q = static_cast<Search *>(data);
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, q->library))
+                return 0;
+            const ElfW(Addr) base = info->dlpi_addr;
+            const ElfW(Dyn) *dyn = nullptr;
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+                    dyn = reinterpret_cast<const ElfW(Dyn) *>(base + info->dlpi_phdr[i].p_vaddr);
+            if (!dyn)
+                return 0;
+            auto at = [&](ElfW(Addr) p) { return p < base ? p + base : p; };
+            const ElfW(Sym) *symtab = nullptr;
+            const char *strtab = nullptr;
+            ElfW(Addr) tables[2] = {0, 0};
+            size_t sizes[2] = {0, 0};
+            for (const ElfW(Dyn) *d = dyn; d->d_tag != DT_NULL; ++d) {
+                switch (d->d_tag) {
+                case DT_SYMTAB:
+                    symtab = reinterpret_cast<const ElfW(Sym) *>(at(d->d_un.d_ptr));
+                    break;
+                case DT_STRTAB:
+                    strtab = reinterpret_cast<const char *>(at(d->d_un.d_ptr));
+                    break;
+                case DT_JMPREL:
+                    tables[0] = at(d->d_un.d_ptr);
+                    break;
+                case DT_PLTRELSZ:
+                    sizes[0] = d->d_un.d_val;
+                    break;
+                case DT_RELA:
+                    tables[1] = at(d->d_un.d_ptr);
+                    break;
+                case DT_RELASZ:
+                    sizes[1] = d->d_un.d_val;
+                    break;
+                }
+            }
+            if (!symtab || !strtab)
+                return 0;
+            for (int t = 0; t < 2; ++t) {
+                const auto *rel = reinterpret_cast<const ElfW(Rela) *>(tables[t]);
+                for (size_t i = 0; rel && i < sizes[t] / sizeof(ElfW(Rela)); ++i) {
+                    const size_t sym = ELF64_R_SYM(rel[i].r_info);
+                    if (sym && std::strcmp(strtab + symtab[sym].st_name, q->symbol) == 0)
+                        q->slots.push_back(reinterpret_cast<void **>(base + rel[i].r_offset));
+                }
+            }
+            return 1;
+        },
+        &search);
+    return search.slots;
+}
+
+// Points the library's slots of `symbol` at `to` (or back), making their
+// pages writable first (a fully bound import table is read-only).
+void swapSlots(const std::vector<void **> &slots, void *to, void **previous) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const uintptr_t start = uintptr_t(slots[i]) & ~(page - 1);
+        mprotect(reinterpret_cast<void *>(start), page, PROT_READ | PROT_WRITE);
+        if (previous)
+            previous[i] = *slots[i];
+        *slots[i] = to ? to : previous[i];
+    }
+}
+
+// The pieces one run of `code` paints into the destination frame, recorded
+// once per code. Empty when the library's imports cannot be found.
+const std::vector<Piece> &piecesOf(UINT code, BenchSurface &src, BenchSurface &dst) {
+    static std::map<UINT, std::vector<Piece>> cache;
+    auto found = cache.find(code);
+    if (found != cache.end())
+        return found->second;
+    std::vector<Piece> &out = cache[code];
+    gBitBlt = reinterpret_cast<BitBltFn>(dlsym(RTLD_DEFAULT, "BitBlt"));
+    gStretchBlt = reinterpret_cast<StretchBltFn>(dlsym(RTLD_DEFAULT, "StretchBlt"));
+    gPatBlt = reinterpret_cast<PatBltFn>(dlsym(RTLD_DEFAULT, "PatBlt"));
+    if (!gBitBlt || !gStretchBlt || !gPatBlt)
+        return out;
+    const char *names[3] = {"BitBlt", "StretchBlt", "PatBlt"};
+    void *recorders[3] = {reinterpret_cast<void *>(&recordBitBlt),
+                          reinterpret_cast<void *>(&recordStretchBlt),
+                          reinterpret_cast<void *>(&recordPatBlt)};
+    std::vector<void **> slots[3];
+    std::vector<void *> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        slots[i] = importSlots("libefx.so", names[i]);
+        saved[i].resize(slots[i].size());
+        swapSlots(slots[i], recorders[i], saved[i].data());
+    }
+    Recording rec;
+    rec.dest = dst.dc, rec.source = src.dc;
+    gRecording = &rec;
+    K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 0, 0, 1, 1, FALSE, 0,
+                   0, 0, SRCCOPY);
+    gRecording = nullptr;
+    for (int i = 0; i < 3; ++i)
+        swapSlots(slots[i], nullptr, saved[i].data());
+    out = std::move(rec.pieces);
+    return out;
+}
+
+// The floor of one family: its recorded pieces, each row one memcpy (a fill
+// one memset), in order, between two frame buffers.
+void Effect_Floor(benchmark::State &state) {
+    const UINT code = UINT(state.range(0));
+    BenchSurface src, dst;
+    SetStatusCallback(nullptr, 0);
+    const std::vector<Piece> &pieces = piecesOf(code, src, dst);
+    if (pieces.empty()) {
+        state.SkipWithError("no pieces recorded");
+        return;
+    }
+    const size_t stride = kFrameW;
+    for (auto _ : state) {
+        for (const Piece &p : pieces) {
+            uint32_t *to = dst.bits + size_t(p.y) * stride + size_t(p.x);
+            const size_t bytes = size_t(p.w) * 4;
+            if (p.from == 2) {
+                for (int j = 0; j < p.h; ++j)
+                    std::memset(to + size_t(j) * stride, 0, bytes);
+                continue;
+            }
+            const uint32_t *from =
+                (p.from == 1 ? dst.bits : src.bits) + size_t(p.sy) * stride + size_t(p.sx);
+            for (int j = 0; j < p.h; ++j)
+                std::memmove(to + size_t(j) * stride, from + size_t(j) * stride, bytes);
+        }
+        benchmark::DoNotOptimize(dst.bits);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pieces"] = double(pieces.size());
+}
 
 struct Family {
     std::string name;
@@ -76,13 +298,20 @@ void Effect_Frame(benchmark::State &state) {
 struct Registrar {
     Registrar() {
         for (const Family &f : families()) {
+            const std::string code = std::to_string(f.code);
+            const std::string name = "effect " + code + " (" + f.name + ")";
             benchmark::RegisterBenchmark("Effect_Frame", Effect_Frame)
                 ->Arg(f.code)
                 ->Unit(benchmark::kMillisecond);
-            ratios().push_back({std::string("effect ") + std::to_string(f.code) + " (" + f.name +
-                                    ") in frame-copies",
-                                "Effect_Frame/" + std::to_string(f.code), "Memcpy_Frame", 1, "",
-                                1e12});
+            benchmark::RegisterBenchmark("Effect_Floor", Effect_Floor)
+                ->Arg(f.code)
+                ->Unit(benchmark::kMillisecond);
+            ratios().push_back(
+                {name + " in frame-copies", "Effect_Frame/" + code, "Memcpy_Frame", 1, "", 1e12});
+            ratios().push_back({name + " floor in frame-copies", "Effect_Floor/" + code,
+                                "Memcpy_Frame", 1, "", 1e12});
+            ratios().push_back({name + " over its floor", "Effect_Frame/" + code,
+                                "Effect_Floor/" + code, 1, "<= 1.3", 1.3});
         }
     }
 } registrar;

@@ -10,9 +10,12 @@
 // told directly; the other fourteen paint their model's segments mirrored,
 // x as (W - g) - x or y as (H - g) - y, pivot and end points alike.
 //
-// Each code is one walk run through runCountedSteps, so the step total is
-// the real number of steps (several codes make one step fewer than the sum
-// of their legs' extents for some sizes). A rectangle within one grain cell
+// Each code is one walk over its legs. Its step total is computed from the
+// legs' movers without walking (clockSweepSteps), so a huge rectangle
+// reaches its first report at once; a dry walk of the same plan
+// (clockSweepWalkedSteps) is the reference the tests hold it to. Several
+// codes make one step fewer than the sum of their legs' extents for some
+// sizes: a leg lasts as long as its longer mover. A rectangle within one grain cell
 // makes every segment a point: its one step paints the whole rectangle, the
 // pivot's cell, so every run ends as the plain copy. Cells outside the part
 // of the destination that can be painted are skipped without changing the
@@ -20,6 +23,7 @@
 #include "cell_line.h"
 #include "effects.h"
 #include "paint.h"
+#include "step_totals.h"
 
 #include <utility>
 
@@ -172,6 +176,22 @@ struct Mover {
     Bound kind;
     int64_t fixed[2];
     int targets;
+
+    // The positions within the bound: start, start + step, ... Movers
+    // going up are bounded below a limit, movers going down at or above
+    // one or above one, so every mover leaves its bound for good.
+    uint64_t positions() const {
+        const int64_t stride = step < 0 ? -step : step;
+        switch (kind) {
+        case Bound::Below:
+            return start < bound ? uint64_t(ceilDiv64(bound - start, stride)) : 0;
+        case Bound::AtLeast:
+            return start >= bound ? uint64_t((start - bound) / stride) + 1 : 0;
+        case Bound::Above:
+            return start > bound ? uint64_t(ceilDiv64(start - bound, stride)) : 0;
+        }
+        return 0;
+    }
 
     bool within(int64_t p) const {
         switch (kind) {
@@ -461,14 +481,38 @@ void walkPlan(const Plan &plan, Mirror mirror, const Cells *cells, Step &step) {
     }
 }
 
+// The steps of a plan: a leg lasts while either mover is within its bound.
+uint64_t planSteps(const Plan &plan) {
+    uint64_t total = 0;
+    for (int l = 0; l < plan.count; ++l) {
+        const Leg &leg = plan.legs[l];
+        uint64_t longest = 0;
+        for (int i = 0; i < leg.count; ++i) {
+            const uint64_t n = leg.movers[i].positions();
+            longest = n > longest ? n : longest;
+        }
+        total += longest;
+    }
+    return total;
+}
+
+Plan planOf(int32_t offset, int64_t w, int64_t h, int64_t g) {
+    const int model = kSweeps[offset].model;
+    return planFor(model, frameFor(pivotOf(model), w, h, g));
+}
+
+bool known(int32_t offset, int64_t g) {
+    return offset >= 0 && offset < 30 && g >= 1;
+}
+
 int32_t sweep(const EffectContext &c, int32_t offset) {
-    if (offset < 0 || offset >= 30 || c.Grain < 1)
+    if (!known(offset, c.Grain))
         return EFX_ERR_BAD_ARGUMENT;
     const Sweep s = kSweeps[offset];
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
-    const Plan plan = planFor(s.model, frameFor(pivotOf(s.model), w, h, g));
+    const Plan plan = planOf(offset, w, h, g);
     const Cells cells{c, w, h, g, visibleCells(c)};
-    return runCountedSteps(c, [&](bool painting, auto &step) {
+    return runWalk(c, planSteps(plan), [&](bool painting, auto &step) {
         if (!painting) {
             walkPlan(plan, s.mirror, nullptr, step);
             return;
@@ -482,6 +526,19 @@ int32_t sweep(const EffectContext &c, int32_t offset) {
 }
 
 } // namespace
+
+uint64_t clockSweepSteps(int32_t variant, int64_t w, int64_t h, int64_t g) {
+    return known(variant, g) ? planSteps(planOf(variant, w, h, g)) : 0;
+}
+
+uint64_t clockSweepWalkedSteps(int32_t variant, int64_t w, int64_t h, int64_t g) {
+    if (!known(variant, g))
+        return 0;
+    const Plan plan = planOf(variant, w, h, g);
+    return countWalkSteps([&](bool, auto &step) {
+        walkPlan(plan, kSweeps[variant].mirror, static_cast<const Cells *>(nullptr), step);
+    });
+}
 
 void paintCellLine(const EffectContext &c, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     if (c.Grain < 1)

@@ -14,8 +14,10 @@
 // units is walked in full-period spans of the 32-bit register. A random
 // order cannot skip hidden cells by geometry, so every unit is still
 // visited with its step and delay, but only cells the destination can show
-// are painted; a band dissolve skips the walk of a band the destination
-// cannot show when no delay is asked (a band makes no report until its end).
+// are painted. A band makes no report until its end, so when no delay is
+// asked a band dissolve paints the cells of a band the destination can show
+// in rows (the band's cells are disjoint, so its end picture is the same)
+// and skips a band it cannot show, and a step costs what it can show.
 #include "cells.h"
 #include "effects.h"
 #include "shift_register.h"
@@ -54,18 +56,26 @@ int32_t streaks(const EffectContext &c, int32_t variant) {
     const int64_t lines = rows ? grid.rows : grid.cols, perLine = rows ? grid.cols : grid.rows;
     const int64_t along = rows ? grid.w : grid.h, across = rows ? grid.h : grid.w, g = grid.g;
 
-    // One 32-bit counter per line; the byte size is a checked 64-bit
-    // product, and a size the allocator cannot hold is refused up front.
-    const uint64_t bytes = uint64_t(lines) * sizeof(uint32_t);
+    // One 32-bit counter per line the destination can show (the others
+    // paint nothing, so their counts are never needed): lines [first, end)
+    // meet the visible band across the motion. The byte size is a checked
+    // 64-bit product, and a size the allocator cannot hold is refused up
+    // front.
+    const Visible vis = visibleArea(c);
+    const int64_t v0 = rows ? vis.y0 : vis.x0, v1 = rows ? vis.y1 : vis.x1;
+    const int64_t first = most64(floorDiv(v0, g), 0), end = least64(ceilDiv(v1, g), lines);
+    const int64_t shown = end > first ? end - first : 0;
+    const uint64_t bytes = uint64_t(shown) * sizeof(uint32_t);
     if (bytes > UINT32_MAX)
         return EFX_ERR_RESOURCE;
     Counters counters;
-    counters.at =
-        static_cast<uint32_t *>(AllocTrackedArray(UINT(lines), UINT(sizeof(uint32_t)), EFX_AT));
-    if (!counters.at)
-        return EFX_ERR_RESOURCE;
+    if (shown > 0) {
+        counters.at =
+            static_cast<uint32_t *>(AllocTrackedArray(UINT(shown), UINT(sizeof(uint32_t)), EFX_AT));
+        if (!counters.at)
+            return EFX_ERR_RESOURCE;
+    }
 
-    const Visible vis = visibleArea(c);
     const uint64_t n = uint64_t(lines) * uint64_t(perLine);
     WideProgress progress;
     int32_t r = progress.start(n);
@@ -73,7 +83,11 @@ int32_t streaks(const EffectContext &c, int32_t variant) {
         return r;
     visitRange(n, [&](uint64_t u) {
         const uint64_t line = u / uint64_t(perLine);
-        const int64_t t = counters.at[line]++;
+        if (int64_t(line) < first || int64_t(line) >= end) {
+            r = u == 0 ? progress.step() : progress.stepThenWait(c.Delay);
+            return r == EFX_OK;
+        }
+        const int64_t t = counters.at[line - uint64_t(first)]++;
         const int64_t a0 = int64_t(line) * g, a1 = least64(a0 + g, across);
         int64_t lo = t * g, hi = least64(lo + g, along);
         if (fromFar) {
@@ -173,6 +187,22 @@ int32_t bands(const EffectContext &c, int32_t variant) {
         const bool shown =
             columns ? meets(vis, lo, 0, reach - lo, grid.h) : meets(vis, 0, lo, grid.w, reach - lo);
         if (!shown && c.Delay == 0) {
+            r = progress.step();
+        } else if (c.Delay == 0 && c.SourceDC != c.DestDC) {
+            // No delay and no report inside the band: its visible cells in
+            // rows, then the band's step. (A destination that is its own
+            // source keeps the register's order: a cell may read what an
+            // earlier one painted.)
+            const int64_t x0 = columns ? lo : 0, y0 = columns ? 0 : lo;
+            const int64_t c0 = most64(floorDiv(vis.x0 - x0, g), 0);
+            const int64_t c1 = least64(ceilDiv(vis.x1 - x0, g), bandCols);
+            const int64_t r0 = most64(floorDiv(vis.y0 - y0, g), 0);
+            const int64_t r1 = least64(ceilDiv(vis.y1 - y0, g), bandRows);
+            for (int64_t j = r0; j < r1; ++j)
+                for (int64_t i = c0; i < c1; ++i) {
+                    const int64_t x = x0 + i * g, y = y0 + j * g;
+                    paintCell(c, vis, x, y, least64(g, grid.w - x), least64(g, grid.h - y));
+                }
             r = progress.step();
         } else {
             visitRange(uint64_t(bandCols) * uint64_t(bandRows), [&](uint64_t u) {

@@ -75,6 +75,79 @@ void foldLine(const EffectContext &c, const UnrollRegion &r, int64_t half, int64
         blitPiece(c, r.left, to, r.width, 1, r.left, from);
 }
 
+// Whether the fold lines [k0, k1) are painted as one mirrored transfer: a
+// 1:1 StretchBlt whose source extent is negated, so destination pixel i
+// shows source pixel origin - i along the motion. It gives exactly the
+// pixels of the single lines (softgdi and Wine alike), one call instead of
+// one per line. A destination that is its own source keeps single lines,
+// whose order may matter there.
+bool mirroredFold(const EffectContext &c) {
+    return c.SourceDC != c.DestDC;
+}
+
+// The fold lines k in [k0, k1) of one region (k0 < k1, every destination
+// line visible), in one mirrored transfer. The destination lines, in
+// increasing offsets, start at k1 - 1 (forward) or k0 (backward), and their
+// source lines run the other way from the source line of that k. Across the
+// motion the transfer is 1:1, so it is cut to the visible span exactly
+// (which also keeps every extent within the DC's size).
+void foldLines(const EffectContext &c, const UnrollRegion &r, int64_t half, int64_t k0, int64_t k1,
+               const Visible &v) {
+    const int64_t m = r.flat + half, n = k1 - k0;
+    const bool forward =
+        r.direction == Direction::LeftToRight || r.direction == Direction::TopToBottom;
+    const int64_t first = forward ? k1 - 1 : k0;
+    const int64_t to = r.line(m - 1 - first), from = r.line(m + first);
+    const int64_t a0 = r.columns() ? r.top : r.left;
+    const int64_t a1 = a0 + (r.columns() ? r.height : r.width);
+    const int64_t s0 = r.columns() ? v.y0 : v.x0, s1 = r.columns() ? v.y1 : v.x1;
+    const int64_t lo = a0 > s0 ? a0 : s0, hi = a1 < s1 ? a1 : s1;
+    if (hi <= lo)
+        return;
+    if (r.columns())
+        stretchPiece(c, to, lo, n, hi - lo, from, lo, -n, hi - lo);
+    else
+        stretchPiece(c, lo, to, hi - lo, n, lo, from, hi - lo, -n);
+}
+
+// The fold of one region: its visible lines [k0, k1), the first half's
+// before the second's (the halves are disjoint, so their order changes no
+// pixel). `mirrored` paints them in one transfer, otherwise line by line.
+void paintFold(const EffectContext &c, const UnrollRegion &r, int64_t half, int64_t k0, int64_t k1,
+               bool mirrored, const Visible &v) {
+    if (k0 >= k1)
+        return;
+    if (mirrored) {
+        foldLines(c, r, half, k0, k1, v);
+        return;
+    }
+    for (int64_t k = k0; k < k1; ++k)
+        foldLine(c, r, half, k);
+}
+
+// A 1:1 transfer merges no pixels, but a halftoning stretch mode may treat
+// even that as a resampling; the fold is painted with COLORONCOLOR and the
+// caller's mode put back.
+struct FoldMode {
+    HDC dc = nullptr;
+    int previous = 0;
+    FoldMode(const EffectContext &c, bool mirrored) {
+        if (!mirrored)
+            return;
+        const int mode = GetStretchBltMode(c.DestDC);
+        if (mode != 0 && mode != COLORONCOLOR) {
+            dc = c.DestDC;
+            previous = SetStretchBltMode(dc, COLORONCOLOR);
+        }
+    }
+    ~FoldMode() {
+        if (dc && previous)
+            SetStretchBltMode(dc, previous);
+    }
+    FoldMode(const FoldMode &) = delete;
+    FoldMode &operator=(const FoldMode &) = delete;
+};
+
 // The fold lines k in [0, half) whose destination line is visible: the
 // destination line moves by one per k, so they form one interval [k0, k1).
 // Skipping the others changes no pixel and bounds a step's cost by the
@@ -96,6 +169,12 @@ void visibleFold(const UnrollRegion &r, int64_t half, const Visible &v, int64_t 
     }
     k0 = k0 < 0 ? 0 : k0;
     k1 = k1 > half ? half : k1;
+    // Lines across an empty or hidden span paint nothing.
+    const int64_t across0 = r.columns() ? r.top : r.left;
+    const int64_t across1 = across0 + (r.columns() ? r.height : r.width);
+    const int64_t seen0 = r.columns() ? v.y0 : v.x0, seen1 = r.columns() ? v.y1 : v.x1;
+    if (k0 >= k1 || across1 <= seen0 || across0 >= seen1 || across0 >= across1)
+        k0 = k1 = 0;
 }
 
 // The flat block: lines p to p + s - 1, the same place in source and
@@ -124,8 +203,10 @@ constexpr Direction kDigitDirection[4] = {Direction::RightToLeft, Direction::Lef
 
 // 7000-7003 unroll the whole rectangle; 7004-7007 unroll two halves in
 // opposite directions, sharing the flat count, fold and block sizes (both run
-// along the same extent). One step: the fold (line by line, first half then
-// second for each line), the delay, the flat blocks, then the report.
+// along the same extent). One step: the fold (the first half's, then the
+// second's), the delay, the flat blocks, then the report. Each half paints
+// only its own visible fold lines, so a step costs what can be seen whatever
+// the band width.
 int32_t effectUnroll(const EffectCall &call) {
     EffectContext &c = call.context;
     const int64_t w = c.Width, h = c.Height, g = c.Grain;
@@ -155,19 +236,17 @@ int32_t effectUnroll(const EffectCall &call) {
     }
     const int64_t fold = foldWidth(c);
     const Visible visible = visibleArea(c);
+    const bool mirrored = mirroredFold(c);
     return runSteps(c, stepsFor(halves[0].extent(), g), [&](uint64_t, Pacer &pace) {
         const int64_t half = foldHalf(halves[0], fold);
-        // For each k the first half's line, then the second's; the lines are
-        // disjoint, so each half's visible interval may be taken alone.
-        int64_t k0[2] = {0, 0}, k1[2] = {0, 0};
-        for (int i = 0; i < count; ++i)
-            visibleFold(halves[i], half, visible, k0[i], k1[i]);
-        const int64_t from = count == 2 && k0[1] < k0[0] ? k0[1] : k0[0];
-        const int64_t to = count == 2 && k1[1] > k1[0] ? k1[1] : k1[0];
-        for (int64_t k = from; k < to; ++k)
-            for (int i = 0; i < count; ++i)
-                if (k >= k0[i] && k < k1[i])
-                    foldLine(c, halves[i], half, k);
+        {
+            const FoldMode mode(c, mirrored);
+            for (int i = 0; i < count; ++i) {
+                int64_t k0 = 0, k1 = 0;
+                visibleFold(halves[i], half, visible, k0, k1);
+                paintFold(c, halves[i], half, k0, k1, mirrored, visible);
+            }
+        }
         pace.wait();
         const int64_t s = flatSize(halves[0], g);
         for (int i = 0; i < count; ++i) {
@@ -196,6 +275,7 @@ int32_t effectQuadrantUnroll(const EffectCall &call) {
     // The fold width comes from the whole rectangle, not the quadrant.
     const int64_t fold = foldWidth(c);
     const Visible visible = visibleArea(c);
+    const bool mirrored = mirroredFold(c);
     return runQuadrantSteps(
         c, total, [&](int i) { return q[i].finished(); },
         [&](int i, Pacer &pace) {
@@ -203,8 +283,10 @@ int32_t effectQuadrantUnroll(const EffectCall &call) {
             const int64_t half = foldHalf(u, fold);
             int64_t k0 = 0, k1 = 0;
             visibleFold(u, half, visible, k0, k1);
-            for (int64_t k = k0; k < k1; ++k)
-                foldLine(c, u, half, k);
+            {
+                const FoldMode mode(c, mirrored);
+                paintFold(c, u, half, k0, k1, mirrored, visible);
+            }
             const int32_t reported = pace.waitThenReport();
             if (reported != EFX_OK)
                 return reported;

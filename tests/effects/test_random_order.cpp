@@ -144,12 +144,28 @@ TEST_F(RandomOrder, CounterArrayFailureIsAResourceErrorWithNothingPainted) {
         KernelClearFaults();
         EXPECT_EQ(dest().pixels(), old);
         EXPECT_EQ(rec.calls(), 0u);
-        // A counter per line of 2^31 - 1 lines: 8 GiB, refused.
-        a.width = a.height = INT_MAX;
-        a.grain = 1;
-        EXPECT_EQ(a.run(), EFX_ERR_RESOURCE);
-        EXPECT_EQ(dest().pixels(), old);
-        EXPECT_EQ(rec.calls(), 0u);
+    }
+}
+
+// Only the lines the destination can show keep a counter: 2^31 - 1 lines
+// (8 GiB of counters for all of them) need a few bytes on a small DC, and
+// the run reaches its first report and stops there; at a grain of 2^16 it
+// paints the visible cells of its first unit and stops at its second.
+TEST_F(RandomOrder, HugeStreaksCountOnlyTheVisibleLines) {
+    for (UINT code : {12000u, 12001u, 12002u, 12003u}) {
+        SCOPED_TRACE(code);
+        for (UINT g : {1u, 1u << 16}) {
+            BltArgs a = scene(code, 9, 7, g);
+            a.width = a.height = INT_MAX;
+            const auto old = dest().pixels();
+            StepRecorder rec(&dest());
+            rec.stopAt(g == 1 ? 0 : 1, 5);
+            EXPECT_EQ(a.run(), 5);
+            EXPECT_EQ(rec.calls(), g == 1 ? 1u : 2u);
+            if (g == 1) {
+                EXPECT_EQ(dest().pixels(), old);
+            }
+        }
     }
 }
 

@@ -70,6 +70,15 @@ struct Expected {
                 pixels[size_t(kDestY + dy + j) * size_t(width) + size_t(kDestX + dx + i)] =
                     codedPixel(2, kSrcX + sdx + i, kSrcY + sdy + j);
     }
+    // The same with the columns (mirrorX) or rows mirrored: destination
+    // column dx + i shows source column sdx - i (rows likewise).
+    void copyMirrored(int dx, int dy, int w, int h, int sdx, int sdy, bool mirrorX, bool mirrorY) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                pixels[size_t(kDestY + dy + j) * size_t(width) + size_t(kDestX + dx + i)] =
+                    codedPixel(2, kSrcX + sdx + (mirrorX ? -i : i),
+                               kSrcY + sdy + (mirrorY ? -j : j));
+    }
 };
 
 // Compares a snapshot with the expected picture and names the first pixel
@@ -197,9 +206,17 @@ struct Op {
     char kind;
     int dx = 0, dy = 0, w = 0, h = 0, sdx = 0, sdy = 0;
     int percent = 0;
+    bool mirrorX = false, mirrorY = false; // the piece is read mirrored (copyMirrored)
 };
 inline Op paintOp(int dx, int dy, int w, int h, int sdx, int sdy) {
     return Op{'P', dx, dy, w, h, sdx, sdy, 0};
+}
+// A paint of a piece read mirrored: destination column dx + i (row dy + j)
+// shows source column sdx - i (row sdy - j) along the mirrored axis.
+inline Op mirroredOp(int dx, int dy, int w, int h, int sdx, int sdy, bool mirrorX, bool mirrorY) {
+    Op op{'P', dx, dy, w, h, sdx, sdy, 0};
+    op.mirrorX = mirrorX, op.mirrorY = mirrorY;
+    return op;
 }
 inline Op waitOp() {
     return Op{'W'};
@@ -225,7 +242,7 @@ inline void expectScript(TransitionLog &log, const Surface &dest, const std::vec
         SCOPED_TRACE(testing::Message() << "event " << i << " '" << script[i].kind << "'");
         const Op &op = script[i];
         if (op.kind == 'P')
-            e.copy(op.dx, op.dy, op.w, op.h, op.sdx, op.sdy);
+            e.copyMirrored(op.dx, op.dy, op.w, op.h, op.sdx, op.sdy, op.mirrorX, op.mirrorY);
         if (op.kind == 'R') {
             EXPECT_EQ(events[i].percent, op.percent);
         }

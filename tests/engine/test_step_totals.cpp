@@ -35,11 +35,32 @@ TEST(StepTotals, RingBoxWipesMatchTheirWalks) {
                         << "variant " << v << " size " << w << "x" << h << " grain " << g;
 }
 
+TEST(StepTotals, ClockAndFanSweepsMatchTheirWalks) {
+    for (int32_t v = 0; v < 30; ++v)
+        for (int64_t w = 0; w <= 30; ++w)
+            for (int64_t h = 0; h <= 30; h += (h < 12 ? 1 : 5))
+                for (int64_t g = 1; g <= 12; ++g)
+                    ASSERT_EQ(clockSweepSteps(v, w, h, g), clockSweepWalkedSteps(v, w, h, g))
+                        << "variant " << v << " size " << w << "x" << h << " grain " << g;
+}
+
+TEST(StepTotals, SqueezeAndZoomMatchTheirWalks) {
+    for (int32_t v = 0; v < 2; ++v)
+        for (int64_t w = 0; w <= 40; ++w)
+            for (int64_t h = 0; h <= 40; ++h)
+                for (int64_t g = 1; g <= 14; ++g)
+                    ASSERT_EQ(squeezeSteps(v, w, h, g), squeezeWalkedSteps(v, w, h, g))
+                        << "variant " << v << " size " << w << "x" << h << " grain " << g;
+}
+
 // Huge extents are counted at once, in 64 bits.
 TEST(StepTotals, HugeExtentsAreCountedArithmetically) {
     EXPECT_GT(convergingWipeSteps(5, INT32_MAX, 1), uint64_t(INT32_MAX) / 2);
     EXPECT_GT(pairedWipeSteps(0, INT32_MAX, INT32_MAX, 1), uint64_t(INT32_MAX) - 1);
     EXPECT_GT(ringBoxWipeSteps(2, INT32_MAX, INT32_MAX, 1), uint64_t(INT32_MAX) / 4);
+    EXPECT_GE(clockSweepSteps(0, INT32_MAX, INT32_MAX, 1), 4 * (uint64_t(INT32_MAX) - 1));
+    EXPECT_EQ(squeezeSteps(0, INT32_MAX, 6, 1), 3u);
+    EXPECT_EQ(squeezeSteps(1, INT32_MAX, INT32_MAX, 1), uint64_t(INT32_MAX) / 2 + 1);
 }
 
 } // namespace

@@ -96,3 +96,43 @@ TEST_F(Hostile, HugeExtentsReportAtOnceAndStop) {
 }
 
 } // namespace
+
+namespace {
+
+// Split unrolls fold each half over its own visible lines: a half that is
+// empty across the motion or folds no visible line adds none, so wide bands
+// on huge or flat rectangles cost a few steps of visible work and run to
+// their end.
+TEST_F(Hostile, SplitUnrollsOfWideBandsFoldOnlyVisibleLines) {
+    Surface &dest = surface(6, 6);
+    Surface &src = surface(6, 6);
+    struct Case {
+        int along, across;
+        UINT grain, band;
+    };
+    const Case cases[] = {
+        {INT_MAX, 0, 1u << 25, UINT(INT_MAX)},
+        {INT_MAX, 6, 1u << 25, UINT(INT_MAX)},
+        {200000000, 6, 1000000, 100000000},
+        {200000000, INT_MAX, 1000000, 100000000},
+    };
+    for (UINT code = 7004; code <= 7007; ++code) {
+        const bool columns = code <= 7005; // 7004, 7005 unroll along the width
+        for (const Case &k : cases) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " along " << k.along << " across "
+                                            << k.across << " grain " << k.grain);
+            BltArgs a = BltArgs::whole(dest, src, code, k.grain);
+            a.width = columns ? k.along : k.across;
+            a.height = columns ? k.across : k.along;
+            a.band = k.band;
+            StopAt s;
+            s.stopAt = INT_MAX; // every report, to the end
+            SetStatusCallback(stopAtReport, reinterpret_cast<LPARAM>(&s));
+            EXPECT_EQ(a.run(), EFX_OK);
+            SetStatusCallback(nullptr, 0);
+            EXPECT_GE(s.reports, 2);
+        }
+    }
+}
+
+} // namespace
