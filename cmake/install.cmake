@@ -20,6 +20,7 @@ install(TARGETS ${EFX_INSTALL_TARGETS} EXPORT efxTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/efx/efx.h include/efx/effect_map.inc include/efx/kernel.h include/efx/display.h
+              include/efx/imageutil.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/efx)
 install(FILES platform/win32.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform)
 if(TARGET softgdi)
@@ -42,9 +43,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/efxConfig.cmake
 # pkg-config: `pkg-config --cflags --libs efx`. The prefix is found from the
 # file's own place, so the package works wherever it is installed.
 set(EFX_PC_LIBS "-lefx -lefxkernel")
-if(TARGET efxdisplay)
-  string(APPEND EFX_PC_LIBS " -lefxdisplay")
-endif()
+foreach(lib efxdisplay efximageutil)
+  if(TARGET ${lib})
+    string(APPEND EFX_PC_LIBS " -l${lib}")
+  endif()
+endforeach()
 if(TARGET softgdi)
   string(APPEND EFX_PC_LIBS " -lsoftgdi")
 endif()

@@ -39,5 +39,7 @@ int32_t effectExchange(const EffectCall &call);        // two-phase exchanges
 int32_t effectPagePeel(const EffectCall &call);        // page peels, whole, split, quadrant
 int32_t effectMirroredPeel(const EffectCall &call);    // page peels with a mirrored flap
 int32_t effectStreakedBand(const EffectCall &call);    // streaked bands
+int32_t effectWave(const EffectCall &call);            // row and column waves (the wave record)
+int32_t effectCrossFade(const EffectCall &call);       // cross-fades, double and tinted
 
 } // namespace efx

@@ -57,6 +57,14 @@ enum EfxEffectRange {
 #define EFX_WAVE_AMPLITUDE_MIN 1
 #define EFX_WAVE_AMPLITUDE_MAX 256
 
+/* Most wave cycles accepted for 18000-18003; more give -13 before anything
+ * is painted. The phase falls by (1000 - speed) / 1000 per frame (speed =
+ * the delay argument, 0 to 999) until it passes 2 pi cycles, so a run draws
+ * about 6.3 cycles / ((1000 - speed) / 1000) frames: at most 101 frames at
+ * speed 0 and 101,000 at speed 999. A cycle count of 0 or below draws one
+ * frame. */
+#define EFX_WAVE_CYCLES_MAX 16
+
 /* The transparent colour's palette-index flag (low byte = palette index). */
 #define EFX_KEY_PALETTE_INDEX 0x01000000u
 

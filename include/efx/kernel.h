@@ -356,4 +356,35 @@ EFXK_API int WINAPI GetPaletteColors(HPALETTE palette, int first, int count, PAL
 EFXK_API int WINAPI FindNearestPaletteIndex(const PALETTEENTRY *entries, int count, int red,
                                             int green, int blue);
 
+/* ---- Image conversions -------------------------------------------------------
+ * Both replace a record's image with a new tracked one (the old image is
+ * freed only once the new one exists, so a failure leaves the record as it
+ * was) and keep its row order, resolution and lookup table. Colours of
+ * indexed images are read through their palette. */
+
+/* Converts the image of `rec` to `bitsPerPixel` (only 8 is supported) grey
+ * levels: palette entry i is (i, i, i) and each pixel takes the level
+ * (299 red + 587 green + 114 blue + 500) / 1000 of its colour. EFXK_OK; -13
+ * when `rec` holds no image (CheckImageRecord) or for another depth; -1 when
+ * memory runs out. */
+EFXK_API int WINAPI ConvertImageToGray(EfxImage *rec, int bitsPerPixel);
+/* Fills `target` with a copy of the image of `source` at `bitsPerPixel` (24
+ * or 32) bits per pixel, in the colour order of `source` (blue first for an
+ * indexed source). `target` may be `source`, whose image is then replaced;
+ * otherwise its previous contents are ignored (free a held image first).
+ * EFXK_OK; -13 for a null target, a record size other than 168, a source
+ * that holds no image or another depth; -1 when memory runs out. */
+EFXK_API int WINAPI ChangeImageColorDepth(EfxImage *target, const EfxImage *source, int recordSize,
+                                          int bitsPerPixel);
+
+/* ---- Memory -------------------------------------------------------------------
+ * The platform headers of Windows define FillMemory as a macro; the kernel
+ * library's function of that name takes its place. */
+#ifdef FillMemory
+#undef FillMemory
+#endif
+/* Sets `size` bytes from `memory` to the low byte of `value`. A null `memory`
+ * is ignored. */
+EFXK_API void WINAPI FillMemory(void *memory, int value, DWORD size);
+
 #endif /* EFX_KERNEL_H */

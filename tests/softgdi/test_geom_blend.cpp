@@ -280,4 +280,24 @@ TEST_F(Modules, UnknownNamesAndInjectedFailure) {
     EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(stock(BLACK_PEN)), "AlphaBlend"), nullptr);
 }
 
+TEST_F(Modules, InjectedLookupFailure) {
+    HMODULE held = LoadLibraryW(u"MSIMG32.DLL");
+    ASSERT_NE(held, nullptr);
+    for (LPCSTR which : {static_cast<LPCSTR>("AlphaBlend"), static_cast<LPCSTR>(nullptr)}) {
+        sg_fail_proc_lookup(which, TRUE);
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddress(held, "AlphaBlend"), nullptr);
+        EXPECT_EQ(GetLastError(), 127u);
+        HMODULE again = LoadLibraryW(u"MSIMG32.DLL");
+        EXPECT_EQ(again, held) << "the module still loads";
+        FreeLibrary(again);
+        sg_fail_proc_lookup(which, FALSE);
+        EXPECT_NE(GetProcAddress(held, "AlphaBlend"), nullptr);
+    }
+    sg_fail_proc_lookup("TransparentBlt", TRUE); // another name leaves AlphaBlend alone
+    EXPECT_NE(GetProcAddress(held, "AlphaBlend"), nullptr);
+    sg_fail_proc_lookup(nullptr, FALSE);
+    EXPECT_TRUE(FreeLibrary(held));
+}
+
 } // namespace

@@ -55,6 +55,7 @@ struct ModuleTable {
     std::mutex lock;
     std::vector<Module *> loaded = std::vector<Module *>(builtinModules().size(), nullptr);
     std::vector<bool> failing = std::vector<bool>(builtinModules().size(), false);
+    std::vector<std::string> failingExports; // "" stands for every export
 };
 
 ModuleTable &modules() {
@@ -150,6 +151,11 @@ SG_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
         SetLastError(kErrorProcNotFound);
         return nullptr;
     }
+    for (const std::string &failing : t.failingExports)
+        if (failing.empty() || failing == name) {
+            SetLastError(kErrorProcNotFound);
+            return nullptr;
+        }
     for (const Export &e : builtinModules()[m->index].exports)
         if (std::strcmp(e.name, name) == 0)
             return e.proc;
@@ -190,4 +196,24 @@ SG_API void sg_fail_module_load(LPCWSTR name, BOOL fail) {
         return;
     std::lock_guard<std::mutex> guard(t.lock);
     t.failing[size_t(index)] = fail != FALSE;
+}
+
+SG_API void sg_fail_proc_lookup(LPCSTR name, BOOL fail) {
+    ModuleTable &t = modules();
+    try {
+        const std::string key = name ? name : "";
+        std::lock_guard<std::mutex> guard(t.lock);
+        auto &list = t.failingExports;
+        if (!fail) {
+            for (auto it = list.begin(); it != list.end();)
+                it = (!name || *it == key) ? list.erase(it) : it + 1;
+            return;
+        }
+        for (const std::string &failing : list)
+            if (failing == key)
+                return;
+        list.push_back(key);
+    } catch (...) {
+        // out of memory: the lookup keeps working
+    }
 }

@@ -30,6 +30,10 @@ SG_API int sg_screen_depth(void);
 // Makes LoadLibraryW of the named built-in module fail (fail = TRUE) or work
 // again (fail = FALSE). A null name applies to every module.
 SG_API void sg_fail_module_load(LPCWSTR name, BOOL fail);
+// Makes GetProcAddress of the named export fail (fail = TRUE) in every
+// module, or work again (fail = FALSE); the module still loads. A null name
+// applies to every export.
+SG_API void sg_fail_proc_lookup(LPCSTR name, BOOL fail);
 
 // Virtual clock: while on, QueryPerformanceCounter returns virtual time, which
 // advances by `stepTicks` on every read (frequency: 1,000,000 per second), so

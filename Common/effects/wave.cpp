@@ -1,0 +1,260 @@
+// Wave transitions 18000-18003: the new picture is shown at once, then a
+// sine wave runs through it for a number of wave cycles before it settles.
+//
+//   variant 0  row wave: every row shows the row the wave moves it to;
+//   variant 1  the same, mirrored: counted from the rectangle's bottom row;
+//   variant 2  column wave: pixel columns displaced alike;
+//   variant 3  the same, mirrored: counted from the rightmost column.
+//
+// The routine works on the device-dependent bytes (GetBitmapBits: rows
+// WORD-aligned) of a capture of the destination taken after the new
+// picture is painted. Each frame rebuilds the displacement map for its
+// phase, moves the captured lines into a frame buffer, writes it into the
+// capture and copies the capture to the destination; the last copy writes
+// the undistorted capture back. No progress is reported and no delay
+// waited: the delay argument is the wave's speed and the grain its
+// wavelength.
+//
+// The capture holds the visible part of the rectangle only (what the
+// destination can show of it), so its size never follows the caller's
+// position. The map keeps its indices as they are seen from the
+// destination's origin (from the rectangle's far edge for the mirrored
+// variants), and displaced lines are clamped to the captured ones: near the
+// edges a line repeats the first or last captured line.
+//
+// Pixels narrower than a byte (1, 2 and 4 bits) are moved bit by bit, so
+// the column wave works at every depth. Every capture, frame copy and the
+// final copy are plain copies: the caller's raster operation has already
+// been applied to the new picture by the frame.
+#include "effects.h"
+#include "paint.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace efx {
+namespace {
+
+constexpr double kPi = 3.1415926535;
+
+// A movable tracked global block, locked for as long as it lives.
+class LockedBlock {
+  public:
+    LockedBlock() = default;
+    ~LockedBlock() {
+        if (bytes_)
+            GlobalUnlock(block_);
+        if (block_)
+            FreeTrackedGlobal(block_, EFX_AT);
+    }
+    LockedBlock(const LockedBlock &) = delete;
+    LockedBlock &operator=(const LockedBlock &) = delete;
+
+    // False when the block cannot be allocated or locked; sizes beyond what
+    // a 32-bit allocation can hold are refused before asking.
+    bool make(uint64_t size) {
+        if (size == 0 || size > uint64_t(INT32_MAX))
+            return false;
+        block_ = AllocTrackedGlobal(UINT(size), 1, EFX_AT);
+        if (!block_)
+            return false;
+        bytes_ = static_cast<BYTE *>(GlobalLock(block_));
+        return bytes_ != nullptr;
+    }
+    BYTE *bytes() const { return bytes_; }
+
+  private:
+    HGLOBAL block_ = nullptr;
+    BYTE *bytes_ = nullptr;
+};
+
+// The wave's parameters after clamping.
+struct Wave {
+    double amplitude, wavelength, speed;
+    int32_t cycles;
+};
+
+Wave clampedWave(const WaveRecord &w) {
+    Wave v;
+    const int32_t l = w.Wavelength < 2 ? 1 : w.Wavelength > 256 ? 256 : w.Wavelength;
+    const int32_t a = w.Amplitude < 2 ? 1 : w.Amplitude > 256 ? 256 : w.Amplitude;
+    const uint32_t s = w.Speed >= 999u ? 999u : w.Speed; // a negative speed is 999 too
+    v.wavelength = l;
+    v.amplitude = a;
+    v.speed = s;
+    v.cycles = w.Cycles;
+    return v;
+}
+
+// The line the wave moves line i to, for phase f: i + A sin(i / (L + a) + f)
+// rounded, where the growing term a = |i| L / 100 stretches the wave along
+// the line so that its crests lie further apart towards the end.
+int64_t displacedLine(const Wave &v, int64_t i, double f) {
+    const double di = double(i);
+    const double grow = std::fabs(di) * (v.wavelength / 100.0);
+    const double d = v.amplitude * std::sin(di / (v.wavelength + grow) + f);
+    return int64_t(std::trunc(di + d + 0.5));
+}
+
+// The lines of one run: which way they run and which of them the capture
+// holds, as offsets from the rectangle's top (left) edge.
+struct Lines {
+    int64_t origin; // the rectangle's first line, seen from the destination's origin
+    int64_t extent; // the rectangle's lines
+    int64_t first;  // the first captured line
+    int64_t count;  // captured lines
+    bool mirrored;
+};
+
+// Fills map[j] with the captured line that captured line j shows.
+void buildMap(const Wave &v, const Lines &l, double f, int32_t *map) {
+    const int64_t last = l.first + l.count - 1;
+    for (int64_t j = 0; j < l.count; ++j) {
+        const int64_t k = l.first + j;
+        int64_t s;
+        if (l.mirrored) {
+            const int64_t i = l.extent - 1 - k;
+            s = l.extent - 1 - displacedLine(v, i, f);
+        } else {
+            s = displacedLine(v, l.origin + k, f) - l.origin;
+        }
+        s = s < l.first ? l.first : s > last ? last : s;
+        map[j] = int32_t(s - l.first);
+    }
+}
+
+// The capture's pixel bytes as GetBitmapBits lays them out.
+struct Layout {
+    int32_t width, height, bitsPerPixel;
+    uint64_t rowBytes; // WORD-aligned
+    uint64_t bytes;
+};
+
+bool knownDepth(int32_t bpp) {
+    return bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+}
+
+// Moves pixel column `from` of row `in` to column `to` of row `out`; `out`
+// is cleared beforehand, so narrow pixels are ORed into place.
+inline void movePixel(const BYTE *in, BYTE *out, int64_t from, int64_t to, int32_t bpp) {
+    if (bpp >= 8) {
+        const size_t b = size_t(bpp / 8);
+        std::memcpy(out + size_t(to) * b, in + size_t(from) * b, b);
+        return;
+    }
+    const uint64_t fromBit = uint64_t(from) * uint64_t(bpp), toBit = uint64_t(to) * uint64_t(bpp);
+    const unsigned mask = (1u << bpp) - 1u;
+    // The first pixel of a byte sits in its most significant bits.
+    const unsigned value = (in[fromBit / 8] >> (8 - bpp - int(fromBit % 8))) & mask;
+    out[toBit / 8] = BYTE(out[toBit / 8] | (value << (8 - bpp - int(toBit % 8))));
+}
+
+// One frame of phase f: the captured lines moved through the map into the
+// frame buffer, written into the capture and shown. False when the pixel
+// bytes cannot be written back.
+bool drawFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layout, double f,
+               const BYTE *captured, BYTE *frame, int32_t *map, HBITMAP bitmap,
+               const WorkSurface &capture, HDC dest, int32_t x, int32_t y) {
+    FillMemory(frame, 0, DWORD(layout.bytes));
+    buildMap(v, lines, f, map);
+    const size_t rb = size_t(layout.rowBytes);
+    if (rows) {
+        for (int64_t j = 0; j < lines.count; ++j)
+            std::memcpy(frame + size_t(j) * rb, captured + size_t(map[j]) * rb, rb);
+    } else {
+        for (int32_t r = 0; r < layout.height; ++r) {
+            const BYTE *in = captured + size_t(r) * rb;
+            BYTE *out = frame + size_t(r) * rb;
+            for (int64_t j = 0; j < lines.count; ++j)
+                movePixel(in, out, map[j], j, layout.bitsPerPixel);
+        }
+    }
+    if (SetBitmapBits(bitmap, DWORD(layout.bytes), frame) != LONG(layout.bytes))
+        return false;
+    BitBlt(dest, x, y, layout.width, layout.height, capture.dc(), 0, 0, SRCCOPY);
+    return true;
+}
+
+} // namespace
+
+int32_t effectWave(const EffectCall &call) {
+    const EffectContext &c = call.context;
+    const WaveRecord &w = call.wave;
+    // Every check comes before anything is painted.
+    if (w.RecordSize != 56)
+        return EFX_ERR_PIXELS;
+    if (!w.DestDC || w.Wavelength == 0 || w.Amplitude == 0 || w.Cycles > EFX_WAVE_CYCLES_MAX)
+        return EFX_ERR_BAD_ARGUMENT;
+    if (w.Width < 1 || w.Height < 1)
+        return EFX_OK; // an empty rectangle: nothing to do
+    const Wave wave = clampedWave(w);
+    const bool rows = call.variant <= 1;
+
+    // The visible part of the rectangle, as offsets from its corner.
+    Visible vis = visibleArea(c);
+    vis.x0 = vis.x0 > 0 ? vis.x0 : 0;
+    vis.y0 = vis.y0 > 0 ? vis.y0 : 0;
+    vis.x1 = vis.x1 < w.Width ? vis.x1 : w.Width;
+    vis.y1 = vis.y1 < w.Height ? vis.y1 : w.Height;
+    if (vis.x0 >= vis.x1 || vis.y0 >= vis.y1) {
+        // Nothing of it can be seen: the picture is painted, no wave runs.
+        BitBlt(w.DestDC, w.X, w.Y, w.Width, w.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+        return EFX_OK;
+    }
+    const int32_t capX = addClamped(w.X, vis.x0), capY = addClamped(w.Y, vis.y0);
+    const int32_t capW = int32_t(vis.x1 - vis.x0), capH = int32_t(vis.y1 - vis.y0);
+
+    // The capture and the three blocks are made before anything is painted,
+    // so a failure leaves the destination as it was.
+    WorkSurface capture;
+    if (capture.createCompatible(w.DestDC, capW, capH) != EFX_OK)
+        return EFX_ERR_RESOURCE;
+    BITMAP bm{};
+    if (GetObjectW(capture.bitmap(), int(sizeof bm), &bm) != int(sizeof bm) || bm.bmPlanes != 1 ||
+        bm.bmWidth != capW || bm.bmHeight != capH || !knownDepth(bm.bmBitsPixel))
+        return EFX_ERR_PIXELS;
+    Layout layout;
+    layout.width = capW;
+    layout.height = capH;
+    layout.bitsPerPixel = bm.bmBitsPixel;
+    layout.rowBytes = (uint64_t(capW) * uint64_t(bm.bmBitsPixel) + 15) / 16 * 2;
+    // A checked 64-bit product: a block must fit a 32-bit allocation.
+    if (layout.rowBytes > uint64_t(INT32_MAX) / uint64_t(capH))
+        return EFX_ERR_RESOURCE;
+    layout.bytes = layout.rowBytes * uint64_t(capH);
+    Lines lines;
+    lines.origin = rows ? w.Y : w.X;
+    lines.extent = rows ? w.Height : w.Width;
+    lines.first = rows ? vis.y0 : vis.x0;
+    lines.count = rows ? capH : capW;
+    lines.mirrored = call.variant == 1 || call.variant == 3;
+    LockedBlock captured, frame, map;
+    if (!captured.make(layout.bytes) || !frame.make(layout.bytes) ||
+        !map.make(uint64_t(lines.count) * sizeof(int32_t)))
+        return EFX_ERR_RESOURCE;
+    auto *mapEntries = reinterpret_cast<int32_t *>(map.bytes());
+
+    BitBlt(w.DestDC, w.X, w.Y, w.Width, w.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+    BitBlt(capture.dc(), 0, 0, capW, capH, w.DestDC, capX, capY, SRCCOPY);
+    if (GetBitmapBits(capture.bitmap(), LONG(layout.bytes), captured.bytes()) != LONG(layout.bytes))
+        return EFX_ERR_PIXELS;
+
+    const double step = (1000.0 - wave.speed) / 1000.0;
+    const double limit = 2.0 * wave.cycles * kPi;
+    double f = 0.0;
+    do {
+        if (!drawFrame(wave, lines, rows, layout, f, captured.bytes(), frame.bytes(), mapEntries,
+                       capture.bitmap(), capture, w.DestDC, capX, capY))
+            return EFX_ERR_PIXELS;
+        f -= step;
+    } while (std::fabs(std::trunc(f)) < limit);
+
+    // The picture settles: the capture as it was taken.
+    if (SetBitmapBits(capture.bitmap(), DWORD(layout.bytes), captured.bytes()) !=
+        LONG(layout.bytes))
+        return EFX_ERR_PIXELS;
+    BitBlt(w.DestDC, capX, capY, capW, capH, capture.dc(), 0, 0, SRCCOPY);
+    return EFX_OK;
+}
+
+} // namespace efx
