@@ -274,6 +274,8 @@ std::vector<Family> families() {
         {"quadrant page peel", 19093},
         {"mirrored page peel from the bottom-right", 20003},
         {"streaked band, falling", 22001},
+        {"mirrored column wave", 18003},
+        {"tinted cross-fade", 24002},
     };
     for (const Family &f : extras)
         out.push_back(f);
@@ -287,7 +289,8 @@ void Effect_Frame(benchmark::State &state) {
     size_t peak = 0;
     for (auto _ : state) {
         allocMeterStart();
-        K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 0, 0, 1, 1, FALSE,
+        // Wave amplitude 8 and one cycle (ignored by the other effects).
+        K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 8, 1, 1, 1, FALSE,
                        0, 0, 0, SRCCOPY);
         peak = allocMeterPeak() > peak ? allocMeterPeak() : peak;
     }
