@@ -17,6 +17,9 @@ namespace {
 
 constexpr UINT kCrossFade = EFX_EFFECT_CROSSFADE_FIRST;
 
+class CrossFade : public TransitionTest {};
+
+#ifndef _WIN32
 Pixel blendPixel(Pixel over, Pixel under, int alpha) {
     Pixel out = 0;
     for (int shift : {0, 8, 16}) {
@@ -36,9 +39,6 @@ Pixel tintedPixel(Pixel p, COLORREF tint) {
     return ramp(GetRValue(tint)) << 16 | ramp(GetGValue(tint)) << 8 | ramp(GetBValue(tint));
 }
 
-class CrossFade : public TransitionTest {};
-
-#ifndef _WIN32
 TEST_F(CrossFade, EveryFrameIsTheDocumentedBlend) {
     const int w = 7, h = 5;
     const COLORREF tints[] = {RGB(255, 128, 0), RGB(0, 0, 0), RGB(90, 200, 255)};

@@ -83,6 +83,9 @@ void fillRaw(DibSurface &s, int tag) {
             rawSet(s, x, y, codedRaw(s.bpp(), tag, x, y));
 }
 
+class Wave : public EfxTest {};
+
+#ifndef _WIN32
 // The wave as documented: line i moves to trunc(i + A sin(i / (L + |i| L /
 // 100) + f) + 0.5), i counted from the destination's origin (from the far
 // edge of the rectangle when mirrored), clamped to the rectangle's lines.
@@ -121,9 +124,6 @@ std::vector<uint32_t> expectedFrame(const DibSurface &dest, int bpp, const Scene
     return want;
 }
 
-class Wave : public EfxTest {};
-
-#ifndef _WIN32
 // Copies of the destination after every painting call into it.
 struct FrameLog {
     const DibSurface *watched;
@@ -390,5 +390,32 @@ TEST_F(Wave, FramesOfAPartlyVisibleRectangle) {
     }
 }
 #endif
+
+// At every depth the run ends in the undistorted new picture: the capture's
+// device-dependent bytes are read and written back whole.
+TEST_F(Wave, EndsUndistortedAtEveryDepth) {
+    for (int bpp : {1, 8, 24, 32}) {
+        DibSurface dest(11, 7, bpp), src(9, 9, bpp);
+        ASSERT_TRUE(dest.ok() && src.ok());
+        fillRaw(src, 2);
+        for (UINT variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(testing::Message() << bpp << " bpp, variant " << variant);
+            fillRaw(dest, 1);
+            BltArgs b;
+            b.dest = dest.dc(), b.src = src.dc();
+            b.x = 3, b.y = 1, b.width = 7, b.height = 5, b.sx = 1, b.sy = 2;
+            b.code = kRowWave + variant, b.grain = 2, b.amplitude = 3, b.cycles = 1;
+            ASSERT_EQ(b.run(), 1);
+            const auto got = rawPixels(dest);
+            for (int y = 0; y < dest.height(); ++y)
+                for (int x = 0; x < dest.width(); ++x) {
+                    const bool inside = x >= 3 && x < 10 && y >= 1 && y < 6;
+                    const uint32_t want =
+                        inside ? codedRaw(bpp, 2, x - 3 + 1, y - 1 + 2) : codedRaw(bpp, 1, x, y);
+                    ASSERT_EQ(got[size_t(y * dest.width() + x)], want) << x << "," << y;
+                }
+        }
+    }
+}
 
 } // namespace
