@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CodeName,
                                          NameCase{"pushWipe/fromLeft", 5001},
                                          NameCase{"0x7D0", 2000}, NameCase{"0X7d1", 2001}));
 
-TEST(Names, ListAliasesShowsCodesAndWhatIsNotBuilt) {
+TEST(Names, ListAliasesShowsCodesAndWhatIsBuilt) {
     const CommandResult run = runEfx({"list", "--aliases"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     bool wipeleft = false, fade = false;
@@ -286,7 +286,7 @@ TEST(Names, ListAliasesShowsCodesAndWhatIsNotBuilt) {
                        line.find("wipe from right to left") != std::string::npos;
         if (line.rfind("fade ", 0) == 0)
             fade = line.find("24000") != std::string::npos &&
-                   line.find("not built") != std::string::npos;
+                   line.find("not built") == std::string::npos;
     }
     EXPECT_TRUE(wipeleft) << run.out;
     EXPECT_TRUE(fade) << run.out;
