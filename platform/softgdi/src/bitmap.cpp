@@ -474,7 +474,7 @@ SG_API HBITMAP WINAPI CreateBitmapIndirect(const BITMAP *bm) {
 }
 
 SG_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || width < 0 || height < 0)
         return nullptr;
     if (width == 0 || height == 0)
@@ -491,7 +491,7 @@ SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usa
         return nullptr;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
         return nullptr;
-    const Dc *dc = lookupAs<Dc>(hdc);
+    const DcLock dc(hdc);
     if (usage == DIB_PAL_COLORS && hdc && !dc)
         return nullptr;
     const BITMAPINFOHEADER &h = info->bmiHeader;
@@ -521,8 +521,8 @@ SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DW
                                      const void *bits, const BITMAPINFO *info, UINT usage) {
     if (!header || header->biSize < sizeof(BITMAPINFOHEADER))
         return nullptr;
-    Dc *dc = nullptr;
-    if (hdc && !(dc = lookupAs<Dc>(hdc)))
+    DcLock dc;
+    if (hdc && (dc.lock(hdc), !dc))
         return nullptr;
     int width = header->biWidth;
     if (width < 0 || header->biHeight == INT_MIN)
@@ -546,7 +546,7 @@ SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DW
 }
 
 SG_API LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm || size < 0)
         return 0;
     size_t rowBytes = ddbRowBytes(*bm);
@@ -567,7 +567,7 @@ SG_API LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
 }
 
 SG_API LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD size, const void *bits) {
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm || !bits)
         return 0;
     size_t rowBytes = ddbRowBytes(*bm);
@@ -588,8 +588,8 @@ SG_API LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD size, const void *bits) {
 
 SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits,
                             LPBITMAPINFO info, UINT usage) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    DcLock dc(hdc);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!dc || !bm || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
         info->bmiHeader.biSize > 1024)
         return 0;
@@ -665,10 +665,10 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
 
 SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void *bits,
                             const BITMAPINFO *info, UINT usage) {
-    Dc *dc = nullptr;
-    if (hdc && !(dc = lookupAs<Dc>(hdc)))
+    DcLock dc;
+    if (hdc && (dc.lock(hdc), !dc))
         return 0;
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm || !bits || !validDibHeader(info))
         return 0;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
@@ -707,7 +707,7 @@ SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const 
 }
 
 SG_API UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD *colors) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !colors)
         return 0;
     const Bitmap &bm = dc->surface();
@@ -719,7 +719,7 @@ SG_API UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD *co
 }
 
 SG_API UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD *colors) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !colors)
         return 0;
     Bitmap &bm = dc->surface();

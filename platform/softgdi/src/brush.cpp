@@ -153,7 +153,7 @@ SG_API HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
 }
 
 SG_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
-    const Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm)
         return nullptr;
     Bitmap *copy = copyBitmap(*bm);

@@ -146,7 +146,7 @@ int clampInt(int64_t v) {
 using namespace sg;
 
 SG_API int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !text || !rect || count < -1)
         return 0;
     size_t n;

@@ -5,7 +5,10 @@
 
 namespace sg {
 
-Font::~Font() = default;
+Font::~Font() {
+    if (face)
+        releaseFontFace(std::move(face));
+}
 
 // GetObjectW of a font returns the LOGFONTW it was made from.
 int Font::describe(int size, void *out) const {

@@ -204,7 +204,7 @@ SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 SG_API LPVOID WINAPI GlobalLock(HGLOBAL mem) {
-    auto *block = lookupAs<GlobalBlock>(mem);
+    Ref<GlobalBlock> block = lookupAs<GlobalBlock>(mem);
     if (!block) {
         tLastError = kErrorInvalidHandle;
         return nullptr;
@@ -217,7 +217,7 @@ SG_API LPVOID WINAPI GlobalLock(HGLOBAL mem) {
 }
 
 SG_API BOOL WINAPI GlobalUnlock(HGLOBAL mem) {
-    auto *block = lookupAs<GlobalBlock>(mem);
+    Ref<GlobalBlock> block = lookupAs<GlobalBlock>(mem);
     if (!block) {
         tLastError = kErrorInvalidHandle;
         return FALSE;
@@ -246,7 +246,7 @@ SG_API HGLOBAL WINAPI GlobalFree(HGLOBAL mem) {
 }
 
 SG_API SIZE_T WINAPI GlobalSize(HGLOBAL mem) {
-    auto *block = lookupAs<GlobalBlock>(mem);
+    Ref<GlobalBlock> block = lookupAs<GlobalBlock>(mem);
     if (!block) {
         tLastError = kErrorInvalidHandle;
         return 0;

@@ -28,10 +28,10 @@ using namespace sg;
 
 SG_API BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const RECT *clip,
                             HRGN updateRegion, LPRECT update) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
-    Region *regionOut = nullptr;
+    Ref<Region> regionOut;
     if (updateRegion && !(regionOut = lookupAs<Region>(updateRegion)))
         return FALSE;
     Bitmap &bm = dc->surface();
@@ -67,7 +67,7 @@ SG_API BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const R
         runRop(*dc, rects.data(), n, ropByte(SRCCOPY), PatternInfo{}, &si);
     }
     if (regionOut)
-        regionOut->area = uncovered;
+        regionOut->assign(uncovered);
     if (update)
         *update = uncovered.empty() ? RECT{0, 0, 0, 0} : uncovered.box();
     if (!moved.empty())

@@ -106,13 +106,14 @@ using namespace sg;
 
 SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
                               int srcY, int srcWidth, int srcHeight, DWORD ropCode) {
-    Dc *dst = lookupAs<Dc>(hdest);
+    const uint8_t rop = ropByte(ropCode);
+    DcLockPair locks(hdest, ropUsesSource(rop) ? hsrc : nullptr);
+    Dc *dst = locks.first();
     if (!dst)
         return FALSE;
-    const uint8_t rop = ropByte(ropCode);
     if (!ropUsesSource(rop))
         return PatBlt(hdest, x, y, width, height, ropCode);
-    Dc *src = lookupAs<Dc>(hsrc);
+    Dc *src = locks.second();
     if (!src)
         return FALSE;
     if (width == 0 || height == 0)

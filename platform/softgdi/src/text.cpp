@@ -358,7 +358,7 @@ void TextCanvas::paint(COLORREF text, COLORREF background) {
 using namespace sg;
 
 SG_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW out) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !out)
         return FALSE;
     const Font *font = nullptr;
@@ -394,7 +394,7 @@ SG_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW out) {
 
 SG_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rect, LPCWSTR text,
                                UINT count, const INT *dx) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || count > kMaxTextUnits || (count > 0 && !text))
         return FALSE;
     const Font *font = nullptr;
@@ -449,7 +449,7 @@ SG_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
 }
 
 SG_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE out) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !out || count < 0 || size_t(count) > kMaxTextUnits || (count > 0 && !text))
         return FALSE;
     std::shared_ptr<FontFace> face = selectedFace(*dc, nullptr);
