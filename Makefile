@@ -56,7 +56,7 @@ test-tsan: bootstrap
 CI_FUZZ_SECONDS ?= 20
 FUZZ_BUILD ?= build-fuzz
 fuzz-run:
-	@for t in effect_blt softgdi_blit; do \
+	@for t in effect_blt softgdi_blit softgdi_text; do \
 	  corpus=$$(mktemp -d); \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
@@ -120,5 +120,5 @@ FUZZ_SECONDS ?= 60
 fuzz: bootstrap
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON -DEFX_TESTS=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_effect_blt fuzz_softgdi_blit
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_effect_blt fuzz_softgdi_blit fuzz_softgdi_text
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_BUILD=build-fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
