@@ -450,7 +450,7 @@ void transferRows(const Bitmap &from, Bitmap &to, int fromRow0, int toRow0, int 
 } // namespace
 
 SG_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
-                                   const void *bits) {
+                                   const void *bits) try {
     if (width < 0 || height < 0 || planes != 1 || !supportedDepth(int(bitsPerPixel)))
         return nullptr;
     if (width == 0 || height == 0)
@@ -465,6 +465,9 @@ SG_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bits
             std::memcpy(bm->row(y), static_cast<const uint8_t *>(bits) + in * size_t(y), in);
     }
     return registerBitmap(bm);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HBITMAP WINAPI CreateBitmapIndirect(const BITMAP *bm) {
@@ -473,17 +476,20 @@ SG_API HBITMAP WINAPI CreateBitmapIndirect(const BITMAP *bm) {
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
 }
 
-SG_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
+SG_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) try {
     DcLock dc(hdc);
     if (!dc || width < 0 || height < 0)
         return nullptr;
     if (width == 0 || height == 0)
         return registerBitmap(makeBitmap(1, 1, 1, false));
     return registerBitmap(makeCompatibleBitmap(*dc, width, height, true));
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usage, void **bits,
-                                       HANDLE section, DWORD offset) {
+                                       HANDLE section, DWORD offset) try {
     (void)offset;
     if (bits)
         *bits = nullptr;
@@ -515,10 +521,13 @@ SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usa
     if (handle && bits)
         *bits = bm->storage;
     return handle;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init,
-                                     const void *bits, const BITMAPINFO *info, UINT usage) {
+                                     const void *bits, const BITMAPINFO *info, UINT usage) try {
     if (!header || header->biSize < sizeof(BITMAPINFOHEADER))
         return nullptr;
     DcLock dc;
@@ -543,6 +552,9 @@ SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DW
         }
     }
     return handle;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
@@ -587,7 +599,7 @@ SG_API LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD size, const void *bits) {
 }
 
 SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits,
-                            LPBITMAPINFO info, UINT usage) {
+                            LPBITMAPINFO info, UINT usage) try {
     DcLock dc(hdc);
     Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!dc || !bm || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
@@ -661,10 +673,13 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
     int firstRow = topDown ? int(start) : bm->height - 1 - int(start);
     transferRows(*bm, target, firstRow, 0, count, topDown, columns);
     return count;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }
 
 SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void *bits,
-                            const BITMAPINFO *info, UINT usage) {
+                            const BITMAPINFO *info, UINT usage) try {
     DcLock dc;
     if (hdc && (dc.lock(hdc), !dc))
         return 0;
@@ -704,6 +719,9 @@ SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const 
         ++done;
     }
     return done;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }
 
 SG_API UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD *colors) {

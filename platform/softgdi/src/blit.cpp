@@ -661,7 +661,7 @@ void paintClamped(Dc &dst, const RECT &rc, uint8_t rop, const SourceInfo *src) {
 } // namespace
 
 SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
-                          int srcY, DWORD ropCode) {
+                          int srcY, DWORD ropCode) try {
     const uint8_t rop = ropByte(ropCode);
     const bool usesSource = ropUsesSource(rop);
     DcLockPair locks(hdest, usesSource ? hsrc : nullptr);
@@ -703,9 +703,12 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
     }
     paintClamped(*dst, rc, rop, src ? &si : nullptr);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }
 
-SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ropCode) {
+SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ropCode) try {
     DcLock dc(hdc);
     const uint8_t rop = ropByte(ropCode);
     if (!dc || ropUsesSource(rop))
@@ -730,4 +733,7 @@ SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ro
     }
     paintClamped(*dc, rc, rop, nullptr);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }

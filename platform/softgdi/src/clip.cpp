@@ -69,7 +69,7 @@ PixRegion visibleArea(const Dc &dc, const PixRegion &region) {
 
 using namespace sg;
 
-SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
+SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) try {
     DcLock dc(hdc);
     if (!dc || mode < RGN_AND || mode > RGN_COPY)
         return ERROR;
@@ -116,13 +116,16 @@ SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
     PixRegion visible = result;
     visible.intersectRect(surfaceRect(*dc));
     return visible.type();
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return ERROR;
 }
 
 SG_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
     return ExtSelectClipRgn(hdc, hrgn, RGN_COPY);
 }
 
-SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) {
+SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) try {
     DcLock dc(hdc);
     Ref<Region> region = lookupAs<Region>(out);
     if (!dc || !region)
@@ -131,6 +134,9 @@ SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) {
         return 0;
     region->assign(*dc->st.clip);
     return 1;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return -1;
 }
 
 SG_API int WINAPI GetClipBox(HDC hdc, LPRECT out) {

@@ -87,7 +87,7 @@ SG_API int sg_screen_depth(void) {
     return gScreenDepth.load();
 }
 
-SG_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
+SG_API HDC WINAPI CreateCompatibleDC(HDC hdc) try {
     int depth = gScreenDepth.load();
     if (hdc) {
         DcLock model(hdc);
@@ -96,9 +96,12 @@ SG_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
         depth = model->deviceBpp;
     }
     return makeDc(false, depth);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
-SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void *devmode) {
+SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void *devmode) try {
     (void)port;
     (void)devmode;
     bool display = equalsIgnoreCase(driver, "DISPLAY") ||
@@ -107,19 +110,25 @@ SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const 
     if (!display)
         return nullptr;
     return makeDc(true, gScreenDepth.load());
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API BOOL WINAPI DeleteDC(HDC hdc) {
     return unregisterObject(hdc, Kind::Dc) ? TRUE : FALSE;
 }
 
-SG_API int WINAPI SaveDC(HDC hdc) {
+SG_API int WINAPI SaveDC(HDC hdc) try {
     DcLock dc(hdc);
     if (!dc || dc->saved.size() >= kMaxSavedStates)
         return 0;
+    dc->saved.push_back(dc->st);          // first: it may throw
     holdBitmap(*dc, dc->st.bitmap.get()); // same DC: always succeeds
-    dc->saved.push_back(dc->st);
     return int(dc->saved.size());
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }
 
 SG_API BOOL WINAPI RestoreDC(HDC hdc, int level) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <new>
 
 namespace sg {
 namespace {
@@ -193,7 +194,12 @@ SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         tLastError = kErrorNotEnoughMemory;
         return nullptr;
     }
-    auto *block = new GlobalBlock;
+    auto *block = new (std::nothrow) GlobalBlock;
+    if (!block) {
+        std::free(data);
+        tLastError = kErrorNotEnoughMemory;
+        return nullptr;
+    }
     block->data = data;
     block->size = bytes;
     block->moveable = (flags & GMEM_MOVEABLE) != 0;

@@ -173,7 +173,7 @@ SG_API BOOL WINAPI DeleteObject(HGDIOBJ h) {
     }
 }
 
-SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) try {
     DcLock dc(hdc);
     Ref<Object> o = lookupAny(h);
     if (!dc || !o)
@@ -213,6 +213,9 @@ SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         // Palettes are selected with SelectPalette, as in GDI.
         return nullptr;
     }
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {

@@ -27,7 +27,7 @@ PixRegion surfacePart(const RECT &rc, int w, int h) {
 using namespace sg;
 
 SG_API BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const RECT *clip,
-                            HRGN updateRegion, LPRECT update) {
+                            HRGN updateRegion, LPRECT update) try {
     DcLock dc(hdc);
     if (!dc)
         return FALSE;
@@ -73,4 +73,7 @@ SG_API BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const R
     if (!moved.empty())
         notifyPainted(*dc);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }

@@ -105,7 +105,7 @@ inline int keptRow(int lo, int hi, int srcExtent) {
 using namespace sg;
 
 SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
-                              int srcY, int srcWidth, int srcHeight, DWORD ropCode) {
+                              int srcY, int srcWidth, int srcHeight, DWORD ropCode) try {
     const uint8_t rop = ropByte(ropCode);
     DcLockPair locks(hdest, ropUsesSource(rop) ? hsrc : nullptr);
     Dc *dst = locks.first();
@@ -296,4 +296,7 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
     runRop(*dst, rects.data(), int(rects.size()), rop, pat, &si);
     notifyPainted(*dst);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }
