@@ -1,7 +1,5 @@
 #include "object.h"
 
-#include <pthread.h>
-
 #include <array>
 #include <mutex>
 #include <new>
@@ -83,8 +81,11 @@ Slot *slotOf(const Object *o) {
     return reinterpret_cast<Slot *>(o->slotState);
 }
 
+// The calling thread's identity for the DC locks: the address of a
+// thread-local byte (initial-exec: one instruction, no call).
+__attribute__((tls_model("initial-exec"))) thread_local char tThreadTag;
 uintptr_t self() {
-    return uintptr_t(pthread_self());
+    return reinterpret_cast<uintptr_t>(&tThreadTag);
 }
 
 // The last reference went: the object is destroyed and its slot recycled.
@@ -232,12 +233,14 @@ void unlockObject(Object *o, bool nested) {
     }
     Slot *s = slotOf(o);
     s->owner.store(0, std::memory_order_relaxed);
-    uint64_t v = s->state.load(std::memory_order_relaxed);
-    while (!s->state.compare_exchange_weak(v, (v & ~(kLocked | kWaiters)) - 1,
-                                           std::memory_order_acq_rel, std::memory_order_relaxed)) {
-    }
-    if (v & kWaiters)
+    // One subtraction drops the lock bit and the holder's reference; only
+    // when threads sleep on the word does a second step clear their flag and
+    // wake them.
+    uint64_t v = s->state.fetch_sub(kLocked + 1, std::memory_order_acq_rel);
+    if (v & kWaiters) {
+        s->state.fetch_and(~kWaiters, std::memory_order_relaxed);
         s->state.notify_all();
+    }
     if ((v & kRefMask) == 1)
         reclaim(o);
 }
