@@ -119,7 +119,9 @@ TEST_F(Threads, LookupsRaceDeletes) {
             if (GetRgnBox(static_cast<HRGN>(h), &box) != ERROR &&
                 (box.right != 4 || box.bottom != 4))
                 ++torn;
-            PatBlt(static_cast<HDC>(h), 0, 0, 1, 1, WHITENESS);
+            // Read only: fresh DCs share the stock 1x1 bitmap, whose pixel
+            // concurrent painting through different DCs would race on.
+            GetPixel(static_cast<HDC>(h), 0, 0);
             SetBkColor(static_cast<HDC>(h), 0);
             // Deleting a handle another thread may be deleting too: one wins.
             if (GetObjectType(h) == OBJ_REGION)
