@@ -269,6 +269,17 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyOnPaletteDepthsAndIndexKeys) {
             a.band = 2, a.bandColor = RGB(200, 0, 0);
             a.useKey = TRUE;
             a.key = k.paletteKey ? (EFX_KEY_PALETTE_INDEX | 3) : codedPixel(2, 3, 3);
+            // The frame's own creations, counted on the code that paints
+            // nothing; past them and the routine's setup a stepping routine
+            // may have painted steps before a failure.
+            BltArgs none = a;
+            none.code = EFX_EFFECT_NONE;
+            if (rowOf(code) && rowOf(code)->has(EFX_MAP_SINGLE_PASS))
+                none.passCount = 1;
+            UINT frameStart = KernelCreationCount();
+            ASSERT_EQ(none.run(), 1);
+            const UINT frame = KernelCreationCount() - frameStart;
+            const UINT setup = steppingSetup(code);
             fill();
             ReportWatch watch;
             watch.arm(0);
@@ -290,7 +301,9 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyOnPaletteDepthsAndIndexKeys) {
                 EXPECT_EQ(watch.afterFailure, 0) << "a report followed the failure";
                 EXPECT_EQ(KernelTrackedCount(), tracked);
                 EXPECT_EQ(liveGdiObjects(), gdi);
-                ASSERT_TRUE(snapshot() == untouched);
+                if (setup == 0 || n <= frame + setup) {
+                    EXPECT_TRUE(snapshot() == untouched);
+                }
             }
             SetStatusCallback(nullptr, 0);
         }
