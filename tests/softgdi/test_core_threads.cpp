@@ -147,7 +147,7 @@ TEST_F(Threads, SharedRegion) {
     std::atomic<int> wrong{0};
     std::thread writer([&] {
         for (int i = 0; i < 3000; ++i) {
-            HRGN piece = CreateEllipticRgn(0, 0, 20, 20);
+            HRGN piece = CreateRectRgn(0, 0, 20, 20);
             CombineRgn(region, region, piece, RGN_OR);
             SetRectRgn(region, 0, 0, 10, 10);
             DeleteObject(piece);
