@@ -4,8 +4,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-san
 WIN_BUILD ?= build-win
+TSAN_BUILD ?= build-tsan
 
-.PHONY: all bootstrap build test test-linux test-san test-win test-conformance demo bench bench-win fuzz fuzz-run format clean
+.PHONY: all bootstrap build test test-linux test-san test-tsan test-win test-conformance demo bench bench-win fuzz fuzz-run format clean
 
 all: build
 
@@ -37,12 +38,25 @@ test-san: bootstrap
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_BUILD=$(SAN_BUILD) FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
 
+# The thread tests (softgdi's and the library's) under ThreadSanitizer: a
+# TSan build of just those two test programs.
+TSAN_FILTER ?= Threads.*
+test-tsan: bootstrap
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_softgdi test_exports
+	@for t in test_softgdi test_exports; do \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    $(TSAN_BUILD)/tests/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
+	done
+
 # Each fuzz target for a fixed time from the checked-in seeds (new inputs go
 # to a scratch corpus, the repository's stays as it is).
 CI_FUZZ_SECONDS ?= 20
 FUZZ_BUILD ?= build-fuzz
 fuzz-run:
-	@for t in effect_blt softgdi_blit; do \
+	@for t in effect_blt softgdi_blit softgdi_text; do \
 	  corpus=$$(mktemp -d); \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
@@ -72,7 +86,7 @@ test-conformance:
 # Every suite runs, even after one fails; any failure fails the whole.
 test:
 	@failed=""; \
-	for suite in test-linux test-san test-win; do \
+	for suite in test-linux test-san test-tsan test-win; do \
 	  $(MAKE) --no-print-directory $$suite || failed="$$failed $$suite"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
@@ -81,7 +95,7 @@ format:
 	@find Common include platform tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(WIN_BENCH_BUILD) build-bench out
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WIN_BENCH_BUILD) build-bench out
 
 bench: bootstrap
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEFX_BENCH=ON -DEFX_TESTS=OFF >/dev/null
@@ -106,5 +120,5 @@ FUZZ_SECONDS ?= 60
 fuzz: bootstrap
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DEFX_SANITIZE=ON -DEFX_FUZZ=ON -DEFX_TESTS=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_effect_blt fuzz_softgdi_blit
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_effect_blt fuzz_softgdi_blit fuzz_softgdi_text
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_BUILD=build-fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)

@@ -9,6 +9,9 @@
 #include <support/leak_check.h>
 
 #include <efx/kernel.h>
+#include <platform/dib_surface.h>
+
+#include <cstring>
 
 #include <string>
 
@@ -104,6 +107,29 @@ std::vector<SweptCode> sweptCodes() {
 
 class FaultSweep : public EfxTest {};
 
+// A status callback that sees every report of a run: a report after the
+// failed creation (the run must stop at the failure, not carry on) counts.
+struct ReportWatch {
+    UINT start = 0;  // KernelCreationCount() when the run began
+    UINT failAt = 0; // the creation that fails (0: none)
+    int reports = 0;
+    int afterFailure = 0;
+
+    static int WINAPI report(int, LPARAM user) {
+        auto *w = reinterpret_cast<ReportWatch *>(user);
+        ++w->reports;
+        if (w->failAt && KernelCreationCount() - w->start >= w->failAt)
+            ++w->afterFailure;
+        return 1;
+    }
+    void arm(UINT failing) {
+        start = KernelCreationCount();
+        failAt = failing;
+        reports = afterFailure = 0;
+        SetStatusCallback(&ReportWatch::report, reinterpret_cast<LPARAM>(this));
+    }
+};
+
 TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
     Surface &dest = surface(12, 9);
     Surface &src = surface(12, 9);
@@ -130,6 +156,8 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
             const UINT frame = KernelCreationCount() - before;
             const UINT setup = steppingSetup(code);
             dest.fillCoded(1);
+            ReportWatch watch;
+            watch.arm(0);
             before = KernelCreationCount();
             const int clean = a.run();
             const UINT creations = KernelCreationCount() - before;
@@ -142,9 +170,15 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
                 const auto untouched = dest.pixels();
                 const int tracked = KernelTrackedCount();
                 const long gdi = liveGdiObjects();
+                watch.arm(n);
                 KernelFailNthCreation(int(n));
                 const int status = a.run();
                 KernelClearFaults();
+                // A routine that completes absorbs the failure and carries on
+                // reporting; any other run stops at the failure.
+                if (!(completes && status == EFX_OK)) {
+                    EXPECT_EQ(watch.afterFailure, 0) << "a report followed the failure";
+                }
                 EXPECT_EQ(KernelTrackedCount(), tracked);
                 EXPECT_EQ(liveGdiObjects(), gdi);
                 // The frame's own creations fail the call untouched; a routine
@@ -171,6 +205,114 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyAtEveryCreation) {
             }
         }
     }
+}
+
+// The same on 1- and 8-bpp destinations and with a palette-index key on an
+// 8-bpp source whose DC holds a palette of its own (fewer codes per row:
+// the depths multiply the sweep).
+TEST_F(FaultSweep, EffectBltFailsCleanlyOnPaletteDepthsAndIndexKeys) {
+    DibSurface indexed(12, 9, 8);
+    ASSERT_TRUE(indexed.ok());
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.row(y)[x] = uint8_t((x * 5 + y * 3) % 6);
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[6];
+    } six{0x300,
+          6,
+          {{0, 0, 0, 0},
+           {200, 0, 0, 0},
+           {0, 200, 0, 0},
+           {0, 0, 200, 0},
+           {200, 200, 0, 0},
+           {0, 200, 200, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE *>(&six));
+    ASSERT_NE(palette, nullptr);
+    HPALETTE kept = SelectPalette(indexed.dc(), palette, FALSE);
+    Surface &coded = surface(12, 9);
+    coded.fillCoded(2);
+    // Rows that complete absorb a failure of their own and still end in the
+    // whole picture: only what they release is checked here.
+    std::vector<UINT> codes;
+    for (const MapRow &row : mapRows())
+        if (!row.has(EFX_MAP_REJECTS) && !row.has(EFX_MAP_COMPLETES))
+            for (int32_t code : sampleCodes(row, 2))
+                codes.push_back(UINT(code));
+    struct Case {
+        const char *what;
+        int destBpp;
+        bool paletteKey;
+    };
+    const Case cases[] = {{"1 bpp", 1, false},
+                          {"8 bpp", 8, false},
+                          {"palette-index key", 32, true},
+                          {"palette-index key on 8 bpp", 8, true}};
+    size_t points = 0, reportingRuns = 0;
+    for (const Case &k : cases) {
+        DibSurface dest(12, 9, k.destBpp);
+        ASSERT_TRUE(dest.ok());
+        const size_t bytes = dest.stride() * size_t(dest.height());
+        auto fill = [&] {
+            for (size_t i = 0; i < bytes; ++i)
+                dest.bytes()[i] = uint8_t(i * 37 + 11);
+        };
+        auto snapshot = [&] { return std::vector<uint8_t>(dest.bytes(), dest.bytes() + bytes); };
+        for (UINT code : codes) {
+            BltArgs a;
+            a.dest = dest.dc();
+            a.src = k.paletteKey ? indexed.dc() : coded.dc();
+            a.width = 12, a.height = 9;
+            a.code = code, a.grain = 4;
+            a.amplitude = 4, a.cycles = 1;
+            a.passCount = 2;
+            a.band = 2, a.bandColor = RGB(200, 0, 0);
+            a.useKey = TRUE;
+            a.key = k.paletteKey ? (EFX_KEY_PALETTE_INDEX | 3) : codedPixel(2, 3, 3);
+            // The frame's own creations, counted on the code that paints
+            // nothing; past them and the routine's setup a stepping routine
+            // may have painted steps before a failure.
+            BltArgs none = a;
+            none.code = EFX_EFFECT_NONE;
+            if (rowOf(code) && rowOf(code)->has(EFX_MAP_SINGLE_PASS))
+                none.passCount = 1;
+            UINT frameStart = KernelCreationCount();
+            ASSERT_EQ(none.run(), 1);
+            const UINT frame = KernelCreationCount() - frameStart;
+            const UINT setup = steppingSetup(code);
+            fill();
+            ReportWatch watch;
+            watch.arm(0);
+            const UINT before = KernelCreationCount();
+            ASSERT_EQ(a.run(), 1) << code << " " << k.what;
+            const UINT creations = KernelCreationCount() - before;
+            reportingRuns += watch.reports > 0;
+            for (UINT n = 1; n <= creations; ++n, ++points) {
+                SCOPED_TRACE(testing::Message() << "code " << code << ", " << k.what
+                                                << ", creation " << n << " of " << creations);
+                fill();
+                const auto untouched = snapshot();
+                const int tracked = KernelTrackedCount();
+                const long gdi = liveGdiObjects();
+                watch.arm(n);
+                KernelFailNthCreation(int(n));
+                EXPECT_EQ(a.run(), EFX_ERR_RESOURCE);
+                KernelClearFaults();
+                EXPECT_EQ(watch.afterFailure, 0) << "a report followed the failure";
+                EXPECT_EQ(KernelTrackedCount(), tracked);
+                EXPECT_EQ(liveGdiObjects(), gdi);
+                if (setup == 0 || n <= frame + setup) {
+                    EXPECT_TRUE(snapshot() == untouched);
+                }
+            }
+            SetStatusCallback(nullptr, 0);
+        }
+    }
+    SelectPalette(indexed.dc(), kept, FALSE);
+    DeleteObject(palette);
+    // The sweep did fail creations, and the callback did see reports.
+    EXPECT_GT(points, codes.size());
+    EXPECT_GT(reportingRuns, codes.size());
 }
 
 } // namespace

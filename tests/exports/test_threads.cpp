@@ -109,3 +109,48 @@ TEST_F(Threads, SharedSourceWithPaletteKey) {
 }
 
 } // namespace
+
+namespace {
+
+// Eight threads paint into one shared destination DC at once, each from its
+// own source, with a pass brush (passCount 2) the library selects into the
+// destination and back. The pictures may interleave, as the caller chose,
+// but every call returns a documented status, nothing crashes, and once the caller puts its
+// brush back every object the runs made is gone.
+TEST_F(Threads, SharedDestinationWithPassBrush) {
+    Surface dest(40, 28);
+    dest.fillCoded(1);
+    HGDIOBJ brush = GetCurrentObject(dest.dc(), OBJ_BRUSH);
+    const UINT codes[4] = {2000, 5001, 6004, 8100};
+    std::vector<int> failures(8, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            Surface src(40, 28);
+            src.fillCoded(2 + i);
+            for (int k = 0; k < 30; ++k) {
+                BltArgs a = BltArgs::whole(dest, src, codes[(i + k) % 4], 3);
+                a.passCount = 2;
+                a.passIndex = 1 + UINT(k % 2);
+                a.band = k % 3 == 0 ? 2 : 0;
+                a.bandColor = RGB(0, 0, 255);
+                // Another run's state changes on the shared DC between these
+                // calls (under Wine some runs then fail): a documented
+                // status is all a run can promise here.
+                const int status = a.run();
+                failures[size_t(i)] +=
+                    status != EFX_OK && status != EFX_ERR_RESOURCE && status != EFX_ERR_PIXELS;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(failures[size_t(i)], 0) << "thread " << i;
+    // Interleaved runs may leave another run's pass brush selected (its
+    // handle already deleted): the caller's goes back, and the DC still paints.
+    SelectObject(dest.dc(), brush);
+    EXPECT_EQ(GetCurrentObject(dest.dc(), OBJ_BRUSH), brush);
+    EXPECT_TRUE(PatBlt(dest.dc(), 0, 0, 1, 1, PATCOPY));
+}
+
+} // namespace

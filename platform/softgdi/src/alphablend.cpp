@@ -239,8 +239,9 @@ using namespace sg;
 
 SG_API BOOL WINAPI AlphaBlend(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
                               int srcY, int srcWidth, int srcHeight, BLENDFUNCTION blend) {
-    Dc *dest = lookupAs<Dc>(hdest);
-    Dc *src = lookupAs<Dc>(hsrc);
+    DcLockPair locks(hdest, hsrc);
+    Dc *dest = locks.first();
+    Dc *src = locks.second();
     if (!dest || !src || !dest->st.bitmap || !src->st.bitmap) {
         SetLastError(kErrorInvalidHandle);
         return FALSE;

@@ -450,7 +450,7 @@ void transferRows(const Bitmap &from, Bitmap &to, int fromRow0, int toRow0, int 
 } // namespace
 
 SG_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
-                                   const void *bits) {
+                                   const void *bits) try {
     if (width < 0 || height < 0 || planes != 1 || !supportedDepth(int(bitsPerPixel)))
         return nullptr;
     if (width == 0 || height == 0)
@@ -465,6 +465,9 @@ SG_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bits
             std::memcpy(bm->row(y), static_cast<const uint8_t *>(bits) + in * size_t(y), in);
     }
     return registerBitmap(bm);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HBITMAP WINAPI CreateBitmapIndirect(const BITMAP *bm) {
@@ -473,17 +476,20 @@ SG_API HBITMAP WINAPI CreateBitmapIndirect(const BITMAP *bm) {
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
 }
 
-SG_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) try {
+    DcLock dc(hdc);
     if (!dc || width < 0 || height < 0)
         return nullptr;
     if (width == 0 || height == 0)
         return registerBitmap(makeBitmap(1, 1, 1, false));
     return registerBitmap(makeCompatibleBitmap(*dc, width, height, true));
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usage, void **bits,
-                                       HANDLE section, DWORD offset) {
+                                       HANDLE section, DWORD offset) try {
     (void)offset;
     if (bits)
         *bits = nullptr;
@@ -491,7 +497,7 @@ SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usa
         return nullptr;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
         return nullptr;
-    const Dc *dc = lookupAs<Dc>(hdc);
+    const DcLock dc(hdc);
     if (usage == DIB_PAL_COLORS && hdc && !dc)
         return nullptr;
     const BITMAPINFOHEADER &h = info->bmiHeader;
@@ -515,14 +521,17 @@ SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usa
     if (handle && bits)
         *bits = bm->storage;
     return handle;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init,
-                                     const void *bits, const BITMAPINFO *info, UINT usage) {
+                                     const void *bits, const BITMAPINFO *info, UINT usage) try {
     if (!header || header->biSize < sizeof(BITMAPINFOHEADER))
         return nullptr;
-    Dc *dc = nullptr;
-    if (hdc && !(dc = lookupAs<Dc>(hdc)))
+    DcLock dc;
+    if (hdc && (dc.lock(hdc), !dc))
         return nullptr;
     int width = header->biWidth;
     if (width < 0 || header->biHeight == INT_MIN)
@@ -543,10 +552,13 @@ SG_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DW
         }
     }
     return handle;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm || size < 0)
         return 0;
     size_t rowBytes = ddbRowBytes(*bm);
@@ -567,7 +579,7 @@ SG_API LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
 }
 
 SG_API LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD size, const void *bits) {
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm || !bits)
         return 0;
     size_t rowBytes = ddbRowBytes(*bm);
@@ -587,9 +599,9 @@ SG_API LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD size, const void *bits) {
 }
 
 SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits,
-                            LPBITMAPINFO info, UINT usage) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+                            LPBITMAPINFO info, UINT usage) try {
+    DcLock dc(hdc);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!dc || !bm || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
         info->bmiHeader.biSize > 1024)
         return 0;
@@ -661,14 +673,17 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
     int firstRow = topDown ? int(start) : bm->height - 1 - int(start);
     transferRows(*bm, target, firstRow, 0, count, topDown, columns);
     return count;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }
 
 SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void *bits,
-                            const BITMAPINFO *info, UINT usage) {
-    Dc *dc = nullptr;
-    if (hdc && !(dc = lookupAs<Dc>(hdc)))
+                            const BITMAPINFO *info, UINT usage) try {
+    DcLock dc;
+    if (hdc && (dc.lock(hdc), !dc))
         return 0;
-    Bitmap *bm = lookupAs<Bitmap>(hbm);
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm || !bits || !validDibHeader(info))
         return 0;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
@@ -704,10 +719,13 @@ SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const 
         ++done;
     }
     return done;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }
 
 SG_API UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD *colors) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !colors)
         return 0;
     const Bitmap &bm = dc->surface();
@@ -719,7 +737,7 @@ SG_API UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD *co
 }
 
 SG_API UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD *colors) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !colors)
         return 0;
     Bitmap &bm = dc->surface();

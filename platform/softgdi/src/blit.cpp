@@ -615,7 +615,7 @@ void fillAreaSolid(Dc &dc, const PixRegion &area, COLORREF color) {
 void notifyPainted(const Dc &dc) {
     const Observer &o = tObserver;
     if (o.fn)
-        o.fn(static_cast<HDC>(dc.handle), o.user);
+        o.fn(static_cast<HDC>(dc.handle.load()), o.user);
 }
 
 } // namespace sg
@@ -661,13 +661,15 @@ void paintClamped(Dc &dst, const RECT &rc, uint8_t rop, const SourceInfo *src) {
 } // namespace
 
 SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
-                          int srcY, DWORD ropCode) {
-    Dc *dst = lookupAs<Dc>(hdest);
+                          int srcY, DWORD ropCode) try {
+    const uint8_t rop = ropByte(ropCode);
+    const bool usesSource = ropUsesSource(rop);
+    DcLockPair locks(hdest, usesSource ? hsrc : nullptr);
+    Dc *dst = locks.first();
     if (!dst)
         return FALSE;
-    const uint8_t rop = ropByte(ropCode);
-    Dc *src = nullptr;
-    if (ropUsesSource(rop) && !(src = lookupAs<Dc>(hsrc)))
+    Dc *src = usesSource ? locks.second() : nullptr;
+    if (usesSource && !src)
         return FALSE;
     if (width == 0 || height == 0)
         return TRUE;
@@ -701,10 +703,13 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
     }
     paintClamped(*dst, rc, rop, src ? &si : nullptr);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }
 
-SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ropCode) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ropCode) try {
+    DcLock dc(hdc);
     const uint8_t rop = ropByte(ropCode);
     if (!dc || ropUsesSource(rop))
         return FALSE;
@@ -728,4 +733,7 @@ SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ro
     }
     paintClamped(*dc, rc, rop, nullptr);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }

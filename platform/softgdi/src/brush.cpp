@@ -135,14 +135,17 @@ PatternInfo preparePattern(const Dc &dc, const Brush *brush) {
 
 using namespace sg;
 
-SG_API HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+SG_API HBRUSH WINAPI CreateSolidBrush(COLORREF color) try {
     auto *b = new Brush;
     b->style = BS_SOLID;
     b->color = color;
     return registerBrush(b);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
-SG_API HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
+SG_API HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) try {
     if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
         return nullptr;
     auto *b = new Brush;
@@ -150,10 +153,13 @@ SG_API HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
     b->hatch = hatch;
     b->color = color;
     return registerBrush(b);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
-SG_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
-    const Bitmap *bm = lookupAs<Bitmap>(hbm);
+SG_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) try {
+    Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
     if (!bm)
         return nullptr;
     Bitmap *copy = copyBitmap(*bm);
@@ -164,9 +170,12 @@ SG_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
     b->pattern = copy;
     b->patternHandle = hbm;
     return registerBrush(b);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
-SG_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH *lb) {
+SG_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH *lb) try {
     if (!lb)
         return nullptr;
     switch (lb->lbStyle) {
@@ -186,4 +195,7 @@ SG_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH *lb) {
     default:
         return nullptr;
     }
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }

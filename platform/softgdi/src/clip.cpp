@@ -69,8 +69,8 @@ PixRegion visibleArea(const Dc &dc, const PixRegion &region) {
 
 using namespace sg;
 
-SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) try {
+    DcLock dc(hdc);
     if (!dc || mode < RGN_AND || mode > RGN_COPY)
         return ERROR;
     if (!hrgn) {
@@ -80,60 +80,67 @@ SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
         dc->st.clip.reset();
         return SIMPLEREGION;
     }
-    Region *region = lookupAs<Region>(hrgn);
+    Ref<Region> region = lookupAs<Region>(hrgn);
     if (!region)
         return ERROR;
+    const PixRegion area = region->copy();
     // Without a clip region the whole surface is the current one.
     PixRegion current = dc->st.clip ? *dc->st.clip : PixRegion(surfaceRect(*dc));
     PixRegion result;
     switch (mode) {
     case RGN_COPY:
-        result = region->area;
+        result = area;
         break;
     case RGN_AND:
         result = current;
-        result.intersect(region->area);
+        result.intersect(area);
         break;
     case RGN_OR:
         result = current;
-        result.unite(region->area);
+        result.unite(area);
         break;
     case RGN_XOR: {
         PixRegion both = current;
-        both.intersect(region->area);
+        both.intersect(area);
         result = current;
-        result.unite(region->area);
+        result.unite(area);
         result.subtract(both);
         break;
     }
     case RGN_DIFF:
         result = current;
-        result.subtract(region->area);
+        result.subtract(area);
         break;
     }
     dc->st.clip = result;
     PixRegion visible = result;
     visible.intersectRect(surfaceRect(*dc));
     return visible.type();
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return ERROR;
 }
 
 SG_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
     return ExtSelectClipRgn(hdc, hrgn, RGN_COPY);
 }
 
-SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Region *region = lookupAs<Region>(out);
+SG_API int WINAPI GetClipRgn(HDC hdc, HRGN out) try {
+    DcLock dc(hdc);
+    Ref<Region> region = lookupAs<Region>(out);
     if (!dc || !region)
         return -1;
     if (!dc->st.clip)
         return 0;
-    region->area = *dc->st.clip;
+    region->assign(*dc->st.clip);
     return 1;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return -1;
 }
 
 SG_API int WINAPI GetClipBox(HDC hdc, LPRECT out) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !out)
         return ERROR;
     PixRegion visible = visibleArea(*dc, surfaceRect(*dc));

@@ -87,18 +87,21 @@ SG_API int sg_screen_depth(void) {
     return gScreenDepth.load();
 }
 
-SG_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
+SG_API HDC WINAPI CreateCompatibleDC(HDC hdc) try {
     int depth = gScreenDepth.load();
     if (hdc) {
-        Dc *model = lookupAs<Dc>(hdc);
+        DcLock model(hdc);
         if (!model)
             return nullptr;
         depth = model->deviceBpp;
     }
     return makeDc(false, depth);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
-SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void *devmode) {
+SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void *devmode) try {
     (void)port;
     (void)devmode;
     bool display = equalsIgnoreCase(driver, "DISPLAY") ||
@@ -107,23 +110,29 @@ SG_API HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const 
     if (!display)
         return nullptr;
     return makeDc(true, gScreenDepth.load());
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API BOOL WINAPI DeleteDC(HDC hdc) {
     return unregisterObject(hdc, Kind::Dc) ? TRUE : FALSE;
 }
 
-SG_API int WINAPI SaveDC(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API int WINAPI SaveDC(HDC hdc) try {
+    DcLock dc(hdc);
     if (!dc || dc->saved.size() >= kMaxSavedStates)
         return 0;
+    dc->saved.push_back(dc->st);          // first: it may throw
     holdBitmap(*dc, dc->st.bitmap.get()); // same DC: always succeeds
-    dc->saved.push_back(dc->st);
     return int(dc->saved.size());
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }
 
 SG_API BOOL WINAPI RestoreDC(HDC hdc, int level) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || level == 0)
         return FALSE;
     // Negative: relative to the newest state (-1 = the last SaveDC);
@@ -143,7 +152,7 @@ SG_API BOOL WINAPI RestoreDC(HDC hdc, int level) {
 }
 
 SG_API int WINAPI GetDeviceCaps(HDC hdc, int index) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return 0;
     // Memory DCs report the device they are compatible with, as in GDI.
@@ -185,7 +194,7 @@ SG_API int WINAPI GetDeviceCaps(HDC hdc, int index) {
 }
 
 SG_API COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return CLR_INVALID;
     COLORREF previous = dc->st.textColor;
@@ -194,12 +203,12 @@ SG_API COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
 }
 
 SG_API COLORREF WINAPI GetTextColor(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     return dc ? dc->st.textColor : CLR_INVALID;
 }
 
 SG_API COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return CLR_INVALID;
     COLORREF previous = dc->st.bkColor;
@@ -208,12 +217,12 @@ SG_API COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
 }
 
 SG_API COLORREF WINAPI GetBkColor(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     return dc ? dc->st.bkColor : CLR_INVALID;
 }
 
 SG_API int WINAPI SetBkMode(HDC hdc, int mode) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
     int previous = dc->st.bkMode;
@@ -222,12 +231,12 @@ SG_API int WINAPI SetBkMode(HDC hdc, int mode) {
 }
 
 SG_API int WINAPI GetBkMode(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     return dc ? dc->st.bkMode : 0;
 }
 
 SG_API BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
     if (previous)
@@ -237,7 +246,7 @@ SG_API BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
 }
 
 SG_API BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT out) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !out)
         return FALSE;
     *out = dc->st.brushOrg;
@@ -245,7 +254,7 @@ SG_API BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT out) {
 }
 
 SG_API int WINAPI SetStretchBltMode(HDC hdc, int mode) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
     int previous = dc->st.stretchMode;
@@ -254,12 +263,12 @@ SG_API int WINAPI SetStretchBltMode(HDC hdc, int mode) {
 }
 
 SG_API int WINAPI GetStretchBltMode(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     return dc ? dc->st.stretchMode : 0;
 }
 
 SG_API int WINAPI SetPolyFillMode(HDC hdc, int mode) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || (mode != ALTERNATE && mode != WINDING))
         return 0;
     int previous = dc->st.polyFillMode;
@@ -268,12 +277,12 @@ SG_API int WINAPI SetPolyFillMode(HDC hdc, int mode) {
 }
 
 SG_API int WINAPI GetPolyFillMode(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     return dc ? dc->st.polyFillMode : 0;
 }
 
 SG_API UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return GDI_ERROR;
     UINT previous = dc->st.textAlign;
@@ -282,6 +291,6 @@ SG_API UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
 }
 
 SG_API UINT WINAPI GetTextAlign(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     return dc ? dc->st.textAlign : GDI_ERROR;
 }

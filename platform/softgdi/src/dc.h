@@ -49,6 +49,56 @@ struct Dc final : Object {
     Bitmap &surface() const { return *st.bitmap; }
 };
 
+// Holds the lock of the DC behind a handle for its lifetime (see object.h):
+// null when the handle is not a live DC. Every entry point that touches a DC
+// goes through one.
+class DcLock {
+  public:
+    DcLock() = default;
+    explicit DcLock(HDC h) { lock(h); }
+    ~DcLock() {
+        if (dc_)
+            unlockObject(dc_, nested_);
+    }
+    DcLock(const DcLock &) = delete;
+    DcLock &operator=(const DcLock &) = delete;
+    void lock(HDC h) { dc_ = static_cast<Dc *>(lockDcHandle(h, nested_)); }
+    operator Dc *() const { return dc_; } // NOLINT: implicit by design
+    Dc *operator->() const { return dc_; }
+    Dc &operator*() const { return *dc_; }
+
+  private:
+    Dc *dc_ = nullptr;
+    bool nested_ = false;
+};
+
+// The locks of two DCs (the second may be null or the same handle), taken in
+// slot order so that opposite blits between two DCs cannot deadlock.
+class DcLockPair {
+  public:
+    DcLockPair(HDC a, HDC b) {
+        if (!b || a == b) {
+            a_.lock(a);
+            same_ = a == b;
+            return;
+        }
+        auto order = [](HDC h) { return (reinterpret_cast<uintptr_t>(h) >> 4) & 0x0FFFFFFF; };
+        if (order(a) <= order(b)) {
+            a_.lock(a);
+            b_.lock(b);
+        } else {
+            b_.lock(b);
+            a_.lock(a);
+        }
+    }
+    Dc *first() const { return a_; }
+    Dc *second() const { return same_ ? static_cast<Dc *>(a_) : static_cast<Dc *>(b_); }
+
+  private:
+    DcLock a_, b_;
+    bool same_ = false;
+};
+
 // The virtual screen's surface at the current depth (a stock bitmap).
 Bitmap *screenSurface();
 

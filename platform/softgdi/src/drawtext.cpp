@@ -145,8 +145,8 @@ int clampInt(int64_t v) {
 
 using namespace sg;
 
-SG_API int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) try {
+    DcLock dc(hdc);
     if (!dc || !text || !rect || count < -1)
         return 0;
     size_t n;
@@ -252,4 +252,7 @@ SG_API int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT 
     if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
         return clampInt(top - clip.top + height);
     return clampInt(height);
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }

@@ -5,7 +5,10 @@
 
 namespace sg {
 
-Font::~Font() = default;
+Font::~Font() {
+    if (face)
+        releaseFontFace(std::move(face));
+}
 
 // GetObjectW of a font returns the LOGFONTW it was made from.
 int Font::describe(int size, void *out) const {
@@ -22,13 +25,16 @@ int Font::describe(int size, void *out) const {
 
 // The face is found when the font is first used; only sizes that can never
 // be realised fail here.
-SG_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW *logfont) {
+SG_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW *logfont) try {
     if (!logfont || !sg::logfontSizesValid(*logfont))
         return nullptr;
     auto *font = new sg::Font;
     font->logfont = *logfont;
     font->logfont.lfFaceName[LF_FACESIZE - 1] = 0;
     return static_cast<HFONT>(sg::registerObject(font));
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight,

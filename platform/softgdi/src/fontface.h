@@ -126,6 +126,9 @@ struct FontFace {
     // the budget does). Null when rendering it would exceed the budget.
     // Thread-safe.
     const Glyph *glyph(char32_t codePoint, GlyphBudget &budget);
+    // Drops every cached glyph. Only when no text call can be using the face
+    // (no font holds it).
+    void dropGlyphs();
 
   private:
     FontFace() = default;
@@ -156,6 +159,9 @@ struct FontFace {
 // kept in the font. Null for a font that cannot be realised (sizes beyond
 // kMaxFontPixels, no usable face installed). Thread-safe.
 std::shared_ptr<FontFace> faceForFont(Font &font);
+// A font lets go of its face; the face's glyphs go when no other font (and
+// no text call) holds the face.
+void releaseFontFace(std::shared_ptr<FontFace> face);
 
 // Whether a LOGFONTW's sizes can be realised at all.
 bool logfontSizesValid(const LOGFONTW &lf);

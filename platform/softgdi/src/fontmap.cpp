@@ -279,4 +279,16 @@ std::shared_ptr<FontFace> faceForFont(Font &font) {
     return font.face;
 }
 
+void releaseFontFace(std::shared_ptr<FontFace> face) {
+    FontMap &map = fontMap();
+    std::lock_guard<std::mutex> guard(map.lock);
+    // New references to a face are only handed out under the map lock (from
+    // a font's face or the registry), so with this font's reference and the
+    // recent list's the only ones left, nobody draws with the face: its
+    // glyphs go, the face itself stays for a quick reuse.
+    if (face.use_count() == 2 &&
+        std::find(map.recent.begin(), map.recent.end(), face) != map.recent.end())
+        face->dropGlyphs();
+}
+
 } // namespace sg

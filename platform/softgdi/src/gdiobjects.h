@@ -6,6 +6,7 @@
 #include "pixregion.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,19 @@ struct Pen final : Object {
 struct Region final : Object {
     static constexpr Kind kKind = Kind::Region;
     Region() : Object(Kind::Region) {}
+    // The area changes under `lock`; readers on other threads copy it under
+    // the lock (copy()) rather than read it in place.
     PixRegion area;
+    mutable std::mutex lock;
+    PixRegion copy() const {
+        std::lock_guard<std::mutex> guard(lock);
+        return area;
+    }
+    int assign(const PixRegion &a) {
+        std::lock_guard<std::mutex> guard(lock);
+        area = a;
+        return area.type();
+    }
 };
 
 struct Palette final : Object {

@@ -123,6 +123,12 @@ inline constexpr int64_t kMaxRegionCrossings = int64_t(1) << 23;
 
 // Runs f at the C API boundary: an exception (memory exhaustion in a
 // container) becomes the call's failure value instead of crossing into C.
+// Every entry point that may allocate runs its body through guarded() or,
+// where the whole body is concerned, is a function-try-block with the same
+// failure value (the same guard without re-nesting the body). Entry points
+// that never allocate (attribute setters and getters, path state, region
+// queries) and those that allocate only with std::nothrow and check (palette,
+// module, global block and handle-table creation) need neither.
 template <class F> auto guarded(decltype(std::declval<F>()()) failure, F f) {
     try {
         return f();

@@ -49,10 +49,23 @@ FT_Fixed toFixed(double v) {
     return FT_Fixed(std::lround(v * 65536.0));
 }
 
-// Bytes the cache may hold per face before new glyphs go uncached, and the
-// code points it remembers.
+// Bytes the cache may hold per face and over all faces before new glyphs go
+// uncached, and the code points one face remembers.
 constexpr size_t kCacheBudget = size_t(16) << 20;
+constexpr size_t kTotalCacheBudget = size_t(32) << 20;
 constexpr size_t kMaxCodePoints = size_t(1) << 16;
+
+std::atomic<size_t> gCachedBytes{0};
+
+// Reserves bytes of the shared budget; false when they do not fit.
+bool reserveCacheBytes(size_t bytes) {
+    size_t used = gCachedBytes.load(std::memory_order_relaxed);
+    do {
+        if (used + bytes > kTotalCacheBudget)
+            return false;
+    } while (!gCachedBytes.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
 
 // Shear of synthesised italics (about 12 degrees).
 constexpr double kSlant = 0.2126;
@@ -191,7 +204,18 @@ std::shared_ptr<FontFace> FontFace::open(const FaceRequest &request) {
     return self;
 }
 
+void FontFace::dropGlyphs() {
+    std::unique_lock<std::shared_mutex> write(lock_);
+    for (auto &a : ascii_)
+        a.store(nullptr, std::memory_order_relaxed);
+    byCodePoint_.clear();
+    byIndex_.clear();
+    gCachedBytes.fetch_sub(cacheBytes_, std::memory_order_relaxed);
+    cacheBytes_ = 0;
+}
+
 FontFace::~FontFace() {
+    gCachedBytes.fetch_sub(cacheBytes_, std::memory_order_relaxed);
     if (face_) {
         std::lock_guard<std::mutex> guard(libraryLock());
         FT_Done_Face(face_);
@@ -222,11 +246,16 @@ const Glyph *FontFace::glyph(char32_t codePoint, GlyphBudget &budget) {
             return nullptr;
         Glyph rendered = render(index);
         const size_t bytes = sizeof(Glyph) + 64 + rendered.spans.size() * sizeof(GlyphSpan);
-        if (cacheBytes_ + bytes > kCacheBudget)
+        if (cacheBytes_ + bytes > kCacheBudget || !reserveCacheBytes(bytes))
             return &budget.keep(std::move(rendered));
+        try {
+            g = byIndex_.emplace(index, std::make_unique<Glyph>(std::move(rendered)))
+                    .first->second.get();
+        } catch (...) {
+            gCachedBytes.fetch_sub(bytes, std::memory_order_relaxed);
+            throw;
+        }
         cacheBytes_ += bytes;
-        g = byIndex_.emplace(index, std::make_unique<Glyph>(std::move(rendered)))
-                .first->second.get();
     }
     if (byCodePoint_.size() < kMaxCodePoints) {
         byCodePoint_.emplace(codePoint, g);
@@ -295,3 +324,7 @@ Glyph FontFace::render(unsigned index) {
 }
 
 } // namespace sg
+
+SG_API size_t sg_glyph_cache_bytes(void) {
+    return sg::gCachedBytes.load();
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <new>
 
 namespace sg {
 namespace {
@@ -193,7 +194,12 @@ SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         tLastError = kErrorNotEnoughMemory;
         return nullptr;
     }
-    auto *block = new GlobalBlock;
+    auto *block = new (std::nothrow) GlobalBlock;
+    if (!block) {
+        std::free(data);
+        tLastError = kErrorNotEnoughMemory;
+        return nullptr;
+    }
     block->data = data;
     block->size = bytes;
     block->moveable = (flags & GMEM_MOVEABLE) != 0;
@@ -204,7 +210,7 @@ SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 SG_API LPVOID WINAPI GlobalLock(HGLOBAL mem) {
-    auto *block = lookupAs<GlobalBlock>(mem);
+    Ref<GlobalBlock> block = lookupAs<GlobalBlock>(mem);
     if (!block) {
         tLastError = kErrorInvalidHandle;
         return nullptr;
@@ -217,7 +223,7 @@ SG_API LPVOID WINAPI GlobalLock(HGLOBAL mem) {
 }
 
 SG_API BOOL WINAPI GlobalUnlock(HGLOBAL mem) {
-    auto *block = lookupAs<GlobalBlock>(mem);
+    Ref<GlobalBlock> block = lookupAs<GlobalBlock>(mem);
     if (!block) {
         tLastError = kErrorInvalidHandle;
         return FALSE;
@@ -246,7 +252,7 @@ SG_API HGLOBAL WINAPI GlobalFree(HGLOBAL mem) {
 }
 
 SG_API SIZE_T WINAPI GlobalSize(HGLOBAL mem) {
-    auto *block = lookupAs<GlobalBlock>(mem);
+    Ref<GlobalBlock> block = lookupAs<GlobalBlock>(mem);
     if (!block) {
         tLastError = kErrorInvalidHandle;
         return 0;

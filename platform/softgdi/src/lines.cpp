@@ -277,7 +277,7 @@ bool paintStroke(Dc &dc, const PenInfo &pen, StrokeAccumulator &acc) {
 using namespace sg;
 
 SG_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
     if (previous)
@@ -291,7 +291,7 @@ SG_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
 }
 
 SG_API BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {
@@ -318,7 +318,7 @@ SG_API BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 
 // Polyline neither uses nor moves the current position.
 SG_API BOOL WINAPI Polyline(HDC hdc, const POINT *points, int count) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !points || count < 2)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {

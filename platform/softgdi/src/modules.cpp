@@ -123,7 +123,7 @@ SG_API HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
     Module *m = t.loaded[size_t(index)];
     if (m) {
         ++m->loads;
-        return static_cast<HMODULE>(m->handle);
+        return static_cast<HMODULE>(m->handle.load());
     }
     m = new (std::nothrow) Module;
     if (!m)
@@ -140,7 +140,7 @@ SG_API HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
 SG_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     ModuleTable &t = modules();
     std::lock_guard<std::mutex> guard(t.lock);
-    Module *m = lookupAs<Module>(module);
+    Ref<Module> m = lookupAs<Module>(module);
     if (!m) {
         SetLastError(kErrorInvalidHandle);
         return nullptr;
@@ -166,7 +166,7 @@ SG_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
 SG_API BOOL WINAPI FreeLibrary(HMODULE module) {
     ModuleTable &t = modules();
     std::lock_guard<std::mutex> guard(t.lock);
-    Module *m = lookupAs<Module>(module);
+    Ref<Module> m = lookupAs<Module>(module);
     if (!m) {
         SetLastError(kErrorInvalidHandle);
         return FALSE;

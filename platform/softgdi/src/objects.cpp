@@ -117,7 +117,9 @@ bool holdBitmap(Dc &dc, Bitmap *bm) {
     if (!bm || bm->stock)
         return true;
     std::lock_guard<std::mutex> guard(selectionLock());
-    if (bm->selectedIn && bm->selectedIn != &dc)
+    // A bitmap whose handle is gone (deleted on another thread) cannot be
+    // selected any more.
+    if ((bm->selectedIn && bm->selectedIn != &dc) || (!bm->selectedIn && !bm->handle.load()))
         return false;
     bm->selectedIn = &dc;
     ++bm->selectCount;
@@ -138,20 +140,22 @@ using namespace sg;
 
 SG_API HGDIOBJ WINAPI GetStockObject(int i) {
     Object *o = stockObject(i);
-    return o ? o->handle : nullptr;
+    return o ? o->handle.load() : nullptr;
 }
 
 SG_API BOOL WINAPI DeleteObject(HGDIOBJ h) {
-    Object *o = lookupAny(h);
+    Ref<Object> o = lookupAny(h);
     if (!o)
         return FALSE;
     if (o->stock)
         return TRUE;
+    if (o->kind == Kind::Dc)
+        return FALSE;
     switch (o->kind) {
     case Kind::Bitmap: {
         // A bitmap selected into a DC cannot be deleted.
         std::lock_guard<std::mutex> guard(selectionLock());
-        auto *bm = static_cast<Bitmap *>(o);
+        auto *bm = static_cast<Bitmap *>(o.get());
         if (bm->selectedIn)
             return FALSE;
         return unregisterObject(h, Kind::Bitmap) ? TRUE : FALSE;
@@ -169,35 +173,35 @@ SG_API BOOL WINAPI DeleteObject(HGDIOBJ h) {
     }
 }
 
-SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Object *o = lookupAny(h);
+SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) try {
+    DcLock dc(hdc);
+    Ref<Object> o = lookupAny(h);
     if (!dc || !o)
         return nullptr;
     DcState &st = dc->st;
     switch (o->kind) {
     case Kind::Bitmap: {
-        auto *bm = static_cast<Bitmap *>(o);
+        auto *bm = static_cast<Bitmap *>(o.get());
         if (dc->isDisplay || !holdBitmap(*dc, bm))
             return nullptr;
         Ref<Bitmap> previous = st.bitmap;
         st.bitmap = Ref<Bitmap>(bm);
         dropBitmap(*dc, previous.get());
-        return previous ? previous->handle : nullptr;
+        return previous ? previous->handle.load() : nullptr;
     }
     case Kind::Brush: {
-        HGDIOBJ previous = st.brush ? st.brush->handle : nullptr;
-        st.brush = Ref<Brush>(static_cast<Brush *>(o));
+        HGDIOBJ previous = st.brush ? st.brush->handle.load() : nullptr;
+        st.brush = Ref<Brush>(static_cast<Brush *>(o.get()));
         return previous;
     }
     case Kind::Pen: {
-        HGDIOBJ previous = st.pen ? st.pen->handle : nullptr;
-        st.pen = Ref<Pen>(static_cast<Pen *>(o));
+        HGDIOBJ previous = st.pen ? st.pen->handle.load() : nullptr;
+        st.pen = Ref<Pen>(static_cast<Pen *>(o.get()));
         return previous;
     }
     case Kind::Font: {
-        HGDIOBJ previous = st.font ? st.font->handle : nullptr;
-        st.font = Ref<Font>(static_cast<Font *>(o));
+        HGDIOBJ previous = st.font ? st.font->handle.load() : nullptr;
+        st.font = Ref<Font>(static_cast<Font *>(o.get()));
         return previous;
     }
     case Kind::Region: {
@@ -209,10 +213,13 @@ SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         // Palettes are selected with SelectPalette, as in GDI.
         return nullptr;
     }
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return nullptr;
 }
 
 SG_API HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return nullptr;
     const DcState &st = dc->st;
@@ -236,16 +243,16 @@ SG_API HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     default:
         return nullptr;
     }
-    return o ? o->handle : nullptr;
+    return o ? o->handle.load() : nullptr;
 }
 
 SG_API DWORD WINAPI GetObjectType(HGDIOBJ h) {
-    Object *o = lookupAny(h);
+    Ref<Object> o = lookupAny(h);
     if (!o)
         return 0;
     switch (o->kind) {
     case Kind::Dc:
-        return static_cast<Dc *>(o)->isDisplay ? OBJ_DC : OBJ_MEMDC;
+        return static_cast<Dc *>(o.get())->isDisplay ? OBJ_DC : OBJ_MEMDC;
     case Kind::Bitmap:
         return OBJ_BITMAP;
     case Kind::Brush:
@@ -264,7 +271,7 @@ SG_API DWORD WINAPI GetObjectType(HGDIOBJ h) {
 }
 
 SG_API int WINAPI GetObjectW(HANDLE h, int size, LPVOID out) {
-    Object *o = lookupAny(h);
+    Ref<Object> o = lookupAny(h);
     if (!o || size < 0 || (out && size == 0))
         return 0;
     switch (o->kind) {

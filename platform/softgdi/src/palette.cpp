@@ -87,12 +87,12 @@ SG_API HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette) {
 // Selects a logical palette (as a foreground or background palette) and
 // returns the previous one.
 SG_API HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Palette *pal = lookupAs<Palette>(palette);
+    DcLock dc(hdc);
+    Ref<Palette> pal = lookupAs<Palette>(palette);
     if (!dc || !pal)
         return nullptr;
     const Palette *previous = selectedPalette(*dc);
-    HPALETTE result = previous ? static_cast<HPALETTE>(previous->handle) : nullptr;
+    HPALETTE result = previous ? static_cast<HPALETTE>(previous->handle.load()) : nullptr;
     dc->st.palette = Ref<Palette>(pal);
     dc->st.paletteBackground = background != FALSE;
     return result;
@@ -101,7 +101,7 @@ SG_API HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE palette, BOOL background)
 // The number of logical entries the surface shows: all of them on 24 and 32
 // bits per pixel, at most the colour table's size on indexed surfaces.
 SG_API UINT WINAPI RealizePalette(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return UINT(GDI_ERROR);
     const Palette *pal = selectedPalette(*dc);
@@ -114,11 +114,11 @@ SG_API UINT WINAPI RealizePalette(HDC hdc) {
 // Palettes and brushes can be unrealized (a brush's origin is re-read at its
 // next use anyway; a palette is matched afresh on every use).
 SG_API BOOL WINAPI UnrealizeObject(HGDIOBJ obj) {
-    return lookupAs<Palette>(obj) || lookupAs<Brush>(obj) ? TRUE : FALSE;
+    return lookup(obj, Kind::Palette) || lookup(obj, Kind::Brush) ? TRUE : FALSE;
 }
 
 SG_API COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !dc->st.bitmap)
         return CLR_INVALID;
     const Bitmap &bm = dc->surface();
@@ -128,7 +128,7 @@ SG_API COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color) {
 // PALETTEINDEX colours name their index; any other colour is matched by its
 // red, green and blue.
 SG_API UINT WINAPI GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
-    Palette *pal = lookupAs<Palette>(palette);
+    Ref<Palette> pal = lookupAs<Palette>(palette);
     if (!pal || pal->entries.empty())
         return CLR_INVALID;
     if ((color >> 24) == 0x01) {
@@ -142,7 +142,7 @@ SG_API UINT WINAPI GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
 // from `start` that exist (up to `count`) and returns how many it copied.
 SG_API UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count,
                                      LPPALETTEENTRY entries) {
-    Palette *pal = lookupAs<Palette>(palette);
+    Ref<Palette> pal = lookupAs<Palette>(palette);
     if (!pal)
         return 0;
     const size_t size = pal->entries.size();
@@ -157,7 +157,7 @@ SG_API UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count,
 
 SG_API UINT WINAPI SetPaletteEntries(HPALETTE palette, UINT start, UINT count,
                                      const PALETTEENTRY *entries) {
-    Palette *pal = lookupAs<Palette>(palette);
+    Ref<Palette> pal = lookupAs<Palette>(palette);
     if (!pal || !entries || pal->stock)
         return 0;
     const size_t size = pal->entries.size();

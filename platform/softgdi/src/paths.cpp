@@ -123,7 +123,7 @@ bool takePathRegion(Dc &dc, PixRegion &out) {
 using namespace sg;
 
 SG_API BOOL WINAPI BeginPath(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
     dc->st.path = PathState{};
@@ -132,7 +132,7 @@ SG_API BOOL WINAPI BeginPath(HDC hdc) {
 }
 
 SG_API BOOL WINAPI EndPath(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || dc->st.path.mode != PathState::Open)
         return FALSE;
     dc->st.path.mode = PathState::Closed;
@@ -140,7 +140,7 @@ SG_API BOOL WINAPI EndPath(HDC hdc) {
 }
 
 SG_API BOOL WINAPI AbortPath(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
     dc->st.path = PathState{};
@@ -149,7 +149,7 @@ SG_API BOOL WINAPI AbortPath(HDC hdc) {
 
 // Closes the open figure of an open path; the next line starts a new one.
 SG_API BOOL WINAPI CloseFigure(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !pathOpen(*dc) || !figureOpen(dc->st.path))
         return FALSE;
     dc->st.path.closed.back() = true;
@@ -157,7 +157,7 @@ SG_API BOOL WINAPI CloseFigure(HDC hdc) {
 }
 
 SG_API HRGN WINAPI PathToRegion(HDC hdc) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return nullptr;
     return guarded(HRGN(nullptr), [&]() -> HRGN {
@@ -171,7 +171,7 @@ SG_API HRGN WINAPI PathToRegion(HDC hdc) {
 // The path's region is combined with the clip region as ExtSelectClipRgn
 // does with a region (the DC keeps its own copy); the path is discarded.
 SG_API BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || mode < RGN_AND || mode > RGN_COPY)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {

@@ -19,7 +19,7 @@ bool visiblePixel(const Dc &dc, int x, int y) {
 using namespace sg;
 
 SG_API COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !visiblePixel(*dc, x, y))
         return CLR_INVALID;
     const Bitmap &bm = dc->surface();
@@ -29,7 +29,7 @@ SG_API COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 }
 
 SG_API COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !visiblePixel(*dc, x, y))
         return CLR_INVALID;
     Bitmap &bm = dc->surface();

@@ -581,7 +581,7 @@ constexpr int64_t kMaxRegionRows = int64_t(1) << 20;
 constexpr DWORD kErrorInvalidParameter = 87;
 constexpr DWORD kErrorNotEnoughMemory = 8;
 
-Region *regionOf(HRGN h) {
+Ref<Region> regionOf(HRGN h) {
     return lookupAs<Region>(h);
 }
 
@@ -641,40 +641,43 @@ SG_API HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int fillMode
 }
 
 SG_API int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
-    Region *d = regionOf(dest), *a = regionOf(src1);
+    Ref<Region> d = regionOf(dest), a = regionOf(src1);
     if (!d || !a || mode < RGN_AND || mode > RGN_COPY)
         return ERROR;
-    Region *b = nullptr;
+    Ref<Region> b;
     if (mode != RGN_COPY && !(b = regionOf(src2)))
         return ERROR;
     return guarded(int(ERROR), [&] {
-        PixRegion result = a->area;
+        // The operands are copied under their own locks, so any of them may
+        // be the destination or change on another thread meanwhile.
+        PixRegion result = a->copy();
+        PixRegion other = b ? b->copy() : PixRegion();
         switch (mode) {
         case RGN_AND:
-            result.intersect(b->area);
+            result.intersect(other);
             break;
         case RGN_OR:
-            result.unite(b->area);
+            result.unite(other);
             break;
         case RGN_XOR:
-            result = xorRegions(a->area, b->area);
+            result = xorRegions(result, other);
             break;
         case RGN_DIFF:
-            result.subtract(b->area);
+            result.subtract(other);
             break;
         default:
             break;
         }
-        d->area = result;
-        return d->area.type();
+        return d->assign(result);
     });
 }
 
 // Moving a region out of the int range fails with ERROR and leaves it as it was.
 SG_API int WINAPI OffsetRgn(HRGN region, int dx, int dy) {
-    Region *r = regionOf(region);
+    Ref<Region> r = regionOf(region);
     if (!r)
         return ERROR;
+    std::lock_guard<std::mutex> guard(r->lock);
     if (r->area.empty())
         return NULLREGION;
     RECT e = r->area.box();
@@ -686,53 +689,61 @@ SG_API int WINAPI OffsetRgn(HRGN region, int dx, int dy) {
 }
 
 SG_API int WINAPI GetRgnBox(HRGN region, LPRECT out) {
-    Region *r = regionOf(region);
+    Ref<Region> r = regionOf(region);
     if (!r || !out)
         return ERROR;
+    std::lock_guard<std::mutex> guard(r->lock);
     *out = r->area.empty() ? RECT{0, 0, 0, 0} : r->area.box();
     return r->area.type();
 }
 
 SG_API BOOL WINAPI PtInRegion(HRGN region, int x, int y) {
-    Region *r = regionOf(region);
-    return r && r->area.contains(x, y) ? TRUE : FALSE;
+    Ref<Region> r = regionOf(region);
+    if (!r)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(r->lock);
+    return r->area.contains(x, y) ? TRUE : FALSE;
 }
 
 SG_API BOOL WINAPI EqualRgn(HRGN a, HRGN b) {
-    Region *ra = regionOf(a), *rb = regionOf(b);
+    Ref<Region> ra = regionOf(a), rb = regionOf(b);
     if (!ra || !rb)
         return ERROR;
-    return pixman_region32_equal(ra->area.mut(), rb->area.mut()) ? TRUE : FALSE;
+    return guarded(BOOL(ERROR), [&] {
+        PixRegion first = ra->copy(), second = rb->copy();
+        return pixman_region32_equal(first.mut(), second.mut()) ? TRUE : FALSE;
+    });
 }
 
 SG_API BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
-    Region *r = regionOf(region);
+    Ref<Region> r = regionOf(region);
     if (!r)
         return FALSE;
+    std::lock_guard<std::mutex> guard(r->lock);
     setBoxRegion(r->area, orderedBox(left, top, right, bottom));
     return TRUE;
 }
 
 SG_API BOOL WINAPI FillRgn(HDC hdc, HRGN region, HBRUSH hbrush) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Region *r = regionOf(region);
-    Brush *brush = lookupAs<Brush>(hbrush);
+    DcLock dc(hdc);
+    Ref<Region> r = regionOf(region);
+    Ref<Brush> brush = lookupAs<Brush>(hbrush);
     if (!dc || !r || !brush)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {
-        if (paintBrushArea(*dc, r->area, brush))
+        if (paintBrushArea(*dc, r->copy(), brush))
             notifyPainted(*dc);
         return TRUE;
     });
 }
 
 SG_API BOOL WINAPI PaintRgn(HDC hdc, HRGN region) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Region *r = regionOf(region);
+    DcLock dc(hdc);
+    Ref<Region> r = regionOf(region);
     if (!dc || !r)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {
-        if (paintBrushArea(*dc, r->area, dc->st.brush.get()))
+        if (paintBrushArea(*dc, r->copy(), dc->st.brush.get()))
             notifyPainted(*dc);
         return TRUE;
     });
@@ -744,16 +755,16 @@ SG_API BOOL WINAPI PaintRgn(HDC hdc, HRGN region) {
 // near the paintable window can matter, so it is cut down to the window grown
 // by the frame size first.
 SG_API BOOL WINAPI FrameRgn(HDC hdc, HRGN region, HBRUSH hbrush, int width, int height) {
-    Dc *dc = lookupAs<Dc>(hdc);
-    Region *r = regionOf(region);
-    Brush *brush = lookupAs<Brush>(hbrush);
+    DcLock dc(hdc);
+    Ref<Region> r = regionOf(region);
+    Ref<Brush> brush = lookupAs<Brush>(hbrush);
     if (!dc || !r || !brush || width < 0 || height < 0)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {
         Box64 window = paintWindow(*dc);
-        if (window.empty() || r->area.empty())
+        PixRegion near = r->copy();
+        if (window.empty() || near.empty())
             return TRUE;
-        PixRegion near = r->area;
         near.intersect(boxRegion(window.inset(-int64_t(width) - 1, -int64_t(height) - 1)));
         PixRegion frame = near;
         frame.subtract(erodeCross(near, width, height));

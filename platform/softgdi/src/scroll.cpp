@@ -27,11 +27,11 @@ PixRegion surfacePart(const RECT &rc, int w, int h) {
 using namespace sg;
 
 SG_API BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const RECT *clip,
-                            HRGN updateRegion, LPRECT update) {
-    Dc *dc = lookupAs<Dc>(hdc);
+                            HRGN updateRegion, LPRECT update) try {
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
-    Region *regionOut = nullptr;
+    Ref<Region> regionOut;
     if (updateRegion && !(regionOut = lookupAs<Region>(updateRegion)))
         return FALSE;
     Bitmap &bm = dc->surface();
@@ -67,10 +67,13 @@ SG_API BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const R
         runRop(*dc, rects.data(), n, ropByte(SRCCOPY), PatternInfo{}, &si);
     }
     if (regionOut)
-        regionOut->area = uncovered;
+        regionOut->assign(uncovered);
     if (update)
         *update = uncovered.empty() ? RECT{0, 0, 0, 0} : uncovered.box();
     if (!moved.empty())
         notifyPainted(*dc);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }

@@ -203,7 +203,7 @@ bool drawPolygon(Dc &dc, const POINT *points, int count) {
 }
 
 template <class Draw> BOOL drawCall(HDC hdc, Draw draw) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc)
         return FALSE;
     return guarded(BOOL(FALSE), [&] {
@@ -221,7 +221,7 @@ using namespace sg;
 // Inside an open path a rectangle adds the closed figure of its corners and
 // an ellipse its flattened outline.
 SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (dc && pathOpen(*dc)) {
         return guarded(BOOL(FALSE), [&] {
             pathAddRectangle(*dc, left, top, right, bottom);
@@ -237,7 +237,7 @@ SG_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) 
 // they fail.
 SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth,
                              int ellipseHeight) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (dc && pathOpen(*dc))
         return FALSE;
     return drawCall(hdc, [&](Dc &d) {
@@ -248,7 +248,7 @@ SG_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, 
 }
 
 SG_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (dc && pathOpen(*dc)) {
         return guarded(BOOL(FALSE), [&] {
             pathAddEllipse(*dc, left, top, right, bottom);
@@ -262,7 +262,7 @@ SG_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 
 SG_API BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2,
                        int yr2) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (dc && pathOpen(*dc))
         return FALSE;
     return drawCall(hdc, [&](Dc &d) {
@@ -271,7 +271,7 @@ SG_API BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr
 }
 
 SG_API BOOL WINAPI Polygon(HDC hdc, const POINT *points, int count) {
-    Dc *dc = lookupAs<Dc>(hdc);
+    DcLock dc(hdc);
     if (!dc || !points || count < 2)
         return FALSE;
     if (pathOpen(*dc)) {

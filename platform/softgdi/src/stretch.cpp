@@ -105,14 +105,15 @@ inline int keptRow(int lo, int hi, int srcExtent) {
 using namespace sg;
 
 SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
-                              int srcY, int srcWidth, int srcHeight, DWORD ropCode) {
-    Dc *dst = lookupAs<Dc>(hdest);
+                              int srcY, int srcWidth, int srcHeight, DWORD ropCode) try {
+    const uint8_t rop = ropByte(ropCode);
+    DcLockPair locks(hdest, ropUsesSource(rop) ? hsrc : nullptr);
+    Dc *dst = locks.first();
     if (!dst)
         return FALSE;
-    const uint8_t rop = ropByte(ropCode);
     if (!ropUsesSource(rop))
         return PatBlt(hdest, x, y, width, height, ropCode);
-    Dc *src = lookupAs<Dc>(hsrc);
+    Dc *src = locks.second();
     if (!src)
         return FALSE;
     if (width == 0 || height == 0)
@@ -295,4 +296,7 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
     runRop(*dst, rects.data(), int(rects.size()), rop, pat, &si);
     notifyPainted(*dst);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }

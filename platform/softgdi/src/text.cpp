@@ -357,8 +357,8 @@ void TextCanvas::paint(COLORREF text, COLORREF background) {
 
 using namespace sg;
 
-SG_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW out) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW out) try {
+    DcLock dc(hdc);
     if (!dc || !out)
         return FALSE;
     const Font *font = nullptr;
@@ -390,11 +390,14 @@ SG_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW out) {
     tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? BYTE(ANSI_CHARSET) : lf.lfCharSet;
     *out = tm;
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }
 
 SG_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rect, LPCWSTR text,
-                               UINT count, const INT *dx) {
-    Dc *dc = lookupAs<Dc>(hdc);
+                               UINT count, const INT *dx) try {
+    DcLock dc(hdc);
     if (!dc || count > kMaxTextUnits || (count > 0 && !text))
         return FALSE;
     const Font *font = nullptr;
@@ -440,6 +443,9 @@ SG_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *
     // Last: the observer it notifies may draw, or delete the DC.
     canvas.paint(st.textColor, st.bkColor);
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }
 
 SG_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
@@ -448,8 +454,8 @@ SG_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
     return ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(count), nullptr);
 }
 
-SG_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE out) {
-    Dc *dc = lookupAs<Dc>(hdc);
+SG_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE out) try {
+    DcLock dc(hdc);
     if (!dc || !out || count < 0 || size_t(count) > kMaxTextUnits || (count > 0 && !text))
         return FALSE;
     std::shared_ptr<FontFace> face = selectedFace(*dc, nullptr);
@@ -467,4 +473,7 @@ SG_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZ
     out->cx = clampLong(width);
     out->cy = face->metrics().ascent + face->metrics().descent;
     return TRUE;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return FALSE;
 }

@@ -20,6 +20,9 @@ enum sg_kind {
 
 // Live objects of one kind, or of every kind for SG_KIND_COUNT.
 SG_API long sg_live_objects(int kind);
+// Bytes of glyph images the glyph cache holds over all faces (bounded; a
+// face's glyphs go when no font uses it any more).
+SG_API size_t sg_glyph_cache_bytes(void);
 
 // Depth of the virtual screen behind CreateDCW(L"DISPLAY"): 1, 8, 24 or 32
 // (default 32). Returns FALSE for another depth. Takes effect for DCs and
