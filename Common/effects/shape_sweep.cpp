@@ -288,7 +288,12 @@ int64_t scaleRadius(int64_t a, int64_t b, int64_t c) {
 // edges came out inverted (the first position of an aligned iris track that
 // starts beyond the path start has a negative radius) is taken with its
 // edges exchanged.
-HRGN regionAt(const Geometry &m, const Track &t) {
+//
+// Painting happens only inside the destination's clip box, and every step's
+// region is combined with the others by AND and DIFF, which commute with
+// cutting to that box: a region whose box does not meet it is taken as the
+// empty region, exactly, and costs nothing however large its box.
+HRGN regionAt(const Geometry &m, const Track &t, const RECT *visible) {
     int64_t l, tp, r, b;
     const int64_t px = t.walker.x, py = t.walker.y;
     if (t.plan.path == Path::Iris) {
@@ -317,6 +322,9 @@ HRGN regionAt(const Geometry &m, const Track &t) {
     // A region is built row by row; one over a million pixels a side (only
     // rectangles far beyond any surface have one) is not made at all, like
     // a region that cannot be created: its step is left to the final copy.
+    if (visible && (r + 1 <= visible->left || l >= visible->right || b + 1 <= visible->top ||
+                    tp >= visible->bottom))
+        return CreateTrackedRectRegion(0, 0, 0, 0, EFX_AT);
     if (r - l > kMaxRegionSide || b - tp > kMaxRegionSide)
         return nullptr;
     // A GDI region leaves out its box's right and bottom edge; the box is
@@ -352,7 +360,7 @@ void paintThrough(const EffectContext &c, HRGN clip) {
 // callback's stop value after the progress step.
 int32_t visit(const EffectContext &c, const Geometry &m, Track &t, ProgressStepper &progress) {
     const int64_t g = c.Grain;
-    HRGN current = regionAt(m, t);
+    HRGN current = regionAt(m, t, c.DestClipKnown ? &c.DestClip : nullptr);
     HRGN clip = nullptr;
     if (current) {
         if (!t.previous) {
