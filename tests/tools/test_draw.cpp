@@ -166,7 +166,12 @@ TEST(Draw, GalleryShowsEveryStillWithItsCodeAndName) {
     size_t expected = 0;
     for (const efxcli::DrawKind &k : efxcli::drawKinds())
         expected += k.stills ? k.stills().size() : 0;
-    ASSERT_EQ(stills.size(), expected);
+    // Then every shape outline and four styled shapes.
+    size_t shapes = 0;
+    for (const efxcli::DrawnStill &s : stills)
+        shapes += s.kind == "shape";
+    EXPECT_EQ(shapes, 80u + 4u);
+    ASSERT_EQ(stills.size(), expected + shapes);
     const std::string section = efxcli::stillsSection(stills, 48, 30);
     for (const efxcli::DrawnStill &s : stills) {
         int w = 0, h = 0;

@@ -3,7 +3,9 @@
 #include "cli.h"
 #include "draw_shape.h"
 #include "draw_text.h"
+
 #include "image_io.h"
+#include <shapes/catalogue.h>
 
 #include <efx/efx.h>
 
@@ -351,6 +353,52 @@ std::vector<DrawnStill> drawGalleryStills(const std::string &directory, int widt
             }
             drawn.push_back(DrawnStill{kind.name, file, still.code, still.name});
         }
+    }
+    // Every outline of the shape catalogue in one style, then a selection
+    // of styles on a few of them.
+    struct ShapeStill {
+        int32_t code;
+        std::vector<std::string> style;
+        const char *styleName;
+    };
+    std::vector<ShapeStill> shapes;
+    int count = 0;
+    const efx::ShapeRow *rows = efx::shapeCatalogue(&count);
+    for (int i = 0; i < count; ++i)
+        shapes.push_back({rows[i].code, {"--border", "2", "--shadow", "4,4"}, ""});
+    shapes.push_back({5002,
+                      {"--border", "2", "--shadow", "4,4", "--outer", "3", "--fill-style", "6",
+                       "--interior", "4"},
+                      "bevel, cross hatch, half-tone picture"});
+    shapes.push_back({1001,
+                      {"--inner", "4", "--outer", "4", "--border", "3", "--interior", "3"},
+                      "inner and outer bevels, picture"});
+    shapes.push_back({9001,
+                      {"--border", "3", "--border-style", "2", "--fill-style", "4"},
+                      "dashed border, diagonal hatch"});
+    shapes.push_back({7000,
+                      {"--interior", "2", "--shadow", "6,6", "--outer", "2"},
+                      "half-tone interior, drop shadow"});
+    int index = 0;
+    for (const ShapeStill &s : shapes) {
+        const std::string file = "shape-" + std::to_string(++index) + ".png";
+        std::vector<std::string> args = {std::to_string(s.code),
+                                         "--size",
+                                         std::to_string(width) + "x" + std::to_string(height),
+                                         "-o",
+                                         directory + "/" + file,
+                                         "--quiet"};
+        args.insert(args.end(), s.style.begin(), s.style.end());
+        if (shapeCommand(args, stdout, err) != kExitOk) {
+            std::fprintf(err, "efx: gallery: shape %d failed\n", int(s.code));
+            ++failures;
+            continue;
+        }
+        const efx::ShapeRow *row = efx::findShape(s.code);
+        std::string name = row ? row->name : "";
+        if (*s.styleName)
+            name += std::string(": ") + s.styleName;
+        drawn.push_back(DrawnStill{"shape", file, std::to_string(s.code), name});
     }
     return drawn;
 }

@@ -35,7 +35,8 @@ const char kUsage[] =
     "  --outer N              outer bevel width; --outer-colors RRGGBB,RRGGBB\n"
     "  --inner N              inner bevel width; --inner-colors RRGGBB,RRGGBB\n"
     "  --shadow X,Y           drop shadow offset; --shadow-color RRGGBB (default 404040)\n"
-    "  --mask IN.png          the bitmap shape's picture (its dark pixels; code 6005)\n";
+    "  --mask IN.png          the bitmap shape's picture (its dark pixels; code 6005)\n"
+    "  --quiet                no 'wrote' line\n";
 
 struct Usage {
     std::string message;
@@ -132,6 +133,7 @@ int run(int argc, char **argv) {
     COLORREF inner1 = RGB(255, 220, 220), inner2 = RGB(110, 20, 20);
     int fillStyle = 0, interior = 1, borderStyle = 0, borderWidth = 0, outer = 0, inner = 0;
     int shadowX = 0, shadowY = 0;
+    bool quiet = false;
 
     for (int i = 0; i < argc; ++i) {
         const std::string o = argv[i];
@@ -143,6 +145,8 @@ int run(int argc, char **argv) {
         std::string a, b;
         if (o == "-o" || o == "--output")
             output = value();
+        else if (o == "--quiet")
+            quiet = true;
         else if (o == "--size") {
             const std::string s = value();
             const size_t x = s.find('x');
@@ -259,7 +263,8 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "efx: %s\n", error.c_str());
         return kExitFailure;
     }
-    std::printf("efx: wrote %s\n", output.c_str());
+    if (!quiet)
+        std::printf("efx: wrote %s\n", output.c_str());
     return kExitOk;
 }
 
