@@ -79,7 +79,6 @@ TEST_F(Checkerboard, WorkedExamples) {
     }
 }
 
-
 // 2^31 - 1 lines: 2^32 - 2 steps, beyond a signed 32-bit count. The first
 // report after 0 falls in the first sweep, past the visible rows; without a
 // callback the run ends as the plain copy of what can be seen.

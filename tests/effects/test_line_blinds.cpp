@@ -113,7 +113,6 @@ TEST_F(LineBlinds, PassesWaitAfterEveryLineStaircaseAfterEveryStep) {
 }
 #endif
 
-
 TEST_F(LineBlinds, HugeRectangles) {
     // W = 2^31 - 1, g = 65536: 98303 steps; the first report after 0 comes
     // after step 983, when the visible columns 0 to 5 (line u of slat 0 in

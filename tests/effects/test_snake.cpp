@@ -156,7 +156,6 @@ TEST_F(Snake, SpiralsWaitAfterEveryCellAndReportPerTurn) {
 }
 #endif
 
-
 // 65536 x 65536 cells make 2^32 snake steps (0 in 32 bits). The first
 // report after 0 comes after 656 rows; huge spirals end as the plain copy
 // of what can be seen.

@@ -1,6 +1,6 @@
 // The stepper's report sequences and stop values, and the busy wait.
-#include <engine/compositing.h>
 #include <base/progress.h>
+#include <engine/compositing.h>
 #include <support/recorder.h>
 
 #ifndef _WIN32
