@@ -107,30 +107,9 @@ TEST_F(ClockSweep, StepTotalsAreTheStepsMade) {
 TEST_F(ClockSweep, PartlyHiddenRectangleGivesTheSamePictures) {
     for (UINT code : {4000u, 4002u, 4005u, 4009u, 4014u, 4016u, 4019u, 4020u, 4025u, 4028u}) {
         SCOPED_TRACE(testing::Message() << "code " << code);
-        Surface full(40, 30), part(20, 16), source(40, 30);
-        source.fillCoded(2);
-        full.fillCoded(1);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 20; ++x)
-                part.set(x, y, codedPixel(1, x + 13, y + 7));
-        BltArgs a = BltArgs::whole(full, source, code, 3);
-        std::vector<std::vector<Pixel>> reference;
-        {
-            StepRecorder rec(&full);
-            ASSERT_EQ(a.run(), 1);
-            reference = rec.snapshots();
-        }
-        a.dest = part.dc();
-        a.x = -13, a.y = -7;
-        StepRecorder rec(&part);
-        ASSERT_EQ(a.run(), 1);
-        ASSERT_EQ(rec.snapshots().size(), reference.size());
-        for (size_t k = 0; k < reference.size(); ++k)
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 20; ++x)
-                    ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)],
-                              reference[k][size_t((y + 7) * 40 + x + 13)])
-                        << "report " << k << " pixel " << x << "," << y;
+        BltArgs a;
+        a.code = code, a.grain = 3;
+        expectHiddenRunMatches(a);
     }
 }
 

@@ -38,34 +38,12 @@ TEST_F(HiddenCells, PartlyHiddenRectangleGivesTheSamePictures) {
 #ifndef _WIN32
                 sg_clock_virtual(delay ? TRUE : FALSE, 400);
 #endif
-                Surface full(40, 30), part(20, 16), src(40, 30);
-                src.fillCoded(2);
-                full.fillCoded(1);
-                for (int y = 0; y < 16; ++y)
-                    for (int x = 0; x < 20; ++x)
-                        part.set(x, y, codedPixel(1, x + 13, y + 7));
-                BltArgs a = BltArgs::whole(full, src, code, g);
-                a.delay = delay;
-                std::vector<std::vector<Pixel>> reference;
-                {
-                    StepRecorder rec(&full);
-                    ASSERT_EQ(a.run(), 1);
-                    reference = rec.snapshots();
-                }
-                a.dest = part.dc();
-                a.x = -13, a.y = -7;
-                StepRecorder rec(&part);
-                ASSERT_EQ(a.run(), 1);
+                BltArgs a;
+                a.code = code, a.grain = g, a.delay = delay;
+                expectHiddenRunMatches(a);
 #ifndef _WIN32
                 sg_clock_virtual(FALSE, 0);
 #endif
-                ASSERT_EQ(rec.snapshots().size(), reference.size());
-                for (size_t k = 0; k < reference.size(); ++k)
-                    for (int y = 0; y < 16; ++y)
-                        for (int x = 0; x < 20; ++x)
-                            ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)],
-                                      reference[k][size_t((y + 7) * 40 + x + 13)])
-                                << "report " << k << " pixel " << x << "," << y;
             }
         }
     }

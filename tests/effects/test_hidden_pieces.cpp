@@ -16,31 +16,9 @@ TEST_F(HiddenPieces, PartlyHiddenRectangleGivesTheSamePictures) {
                       2011u, 2020u, 2021u}) {
         for (UINT band : {0u, 9u, 1000000u}) { // the unrolls' fold width
             SCOPED_TRACE(testing::Message() << "code " << code << " band " << band);
-            Surface full(40, 30), part(20, 16), src(40, 30);
-            src.fillCoded(2);
-            full.fillCoded(1);
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 20; ++x)
-                    part.set(x, y, codedPixel(1, x + 13, y + 7));
-            BltArgs a = BltArgs::whole(full, src, code, 3);
-            a.band = band;
-            std::vector<std::vector<Pixel>> reference;
-            {
-                StepRecorder rec(&full);
-                ASSERT_EQ(a.run(), 1);
-                reference = rec.snapshots();
-            }
-            a.dest = part.dc();
-            a.x = -13, a.y = -7;
-            StepRecorder rec(&part);
-            ASSERT_EQ(a.run(), 1);
-            ASSERT_EQ(rec.snapshots().size(), reference.size());
-            for (size_t k = 0; k < reference.size(); ++k)
-                for (int y = 0; y < 16; ++y)
-                    for (int x = 0; x < 20; ++x)
-                        ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)],
-                                  reference[k][size_t((y + 7) * 40 + x + 13)])
-                            << "report " << k << " pixel " << x << "," << y;
+            BltArgs a;
+            a.code = code, a.grain = 3, a.band = band;
+            expectHiddenRunMatches(a);
         }
     }
 }

@@ -261,4 +261,37 @@ inline std::string repeatedOrder(const std::string &step, int steps) {
 }
 #endif
 
+// A rectangle partly outside the destination gives at every report the
+// pictures of a run where all of it is visible: the 40 x 30 rectangle runs
+// at (0, 0) of a 40 x 30 surface, then with its corner at (-13, -7) of a
+// 20 x 16 one. `a` gives the code, grain and the other arguments.
+inline void expectHiddenRunMatches(BltArgs a) {
+    Surface full(40, 30), part(20, 16), src(40, 30);
+    src.fillCoded(2);
+    full.fillCoded(1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            part.set(x, y, codedPixel(1, x + 13, y + 7));
+    a.dest = full.dc(), a.src = src.dc();
+    a.x = a.y = a.sx = a.sy = 0;
+    a.width = 40, a.height = 30;
+    std::vector<std::vector<Pixel>> reference;
+    {
+        StepRecorder rec(&full);
+        ASSERT_EQ(a.run(), 1);
+        reference = rec.snapshots();
+    }
+    a.dest = part.dc();
+    a.x = -13, a.y = -7;
+    StepRecorder rec(&part);
+    ASSERT_EQ(a.run(), 1);
+    ASSERT_EQ(rec.snapshots().size(), reference.size());
+    for (size_t k = 0; k < reference.size(); ++k)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(rec.snapshots()[k][size_t(y * 20 + x)],
+                          reference[k][size_t((y + 7) * 40 + x + 13)])
+                    << "report " << k << " pixel " << x << "," << y;
+}
+
 } // namespace efxtest
