@@ -112,7 +112,8 @@ template <int Bpp> struct Format {
             int first = x, last = x + n; // bit columns [first, last)
             uint8_t *p = row + (first >> 3);
             if ((first & 7) != 0 || last - first < 8) {
-                int end = std::min(last, (first | 7) + 1);
+                // 64-bit: the byte's end column can lie one past INT_MAX.
+                const int end = int(std::min<int64_t>(last, int64_t(first | 7) + 1));
                 // Bits first..end-1 of this byte: mask of (end - first) ones from bit 7 - (first &
                 // 7).
                 uint8_t mask = uint8_t((0xFFu >> (first & 7)) & ~(0xFFu >> (((end - 1) & 7) + 1)));
