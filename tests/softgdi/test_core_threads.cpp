@@ -217,3 +217,84 @@ TEST_F(Threads, DeleteDcWhilePainting) {
 }
 
 } // namespace
+
+namespace {
+
+// A DC deleted from inside a call painting it (its paint observer, on the
+// painting thread itself): the deletion succeeds, the call finishes on the
+// live DC, and the DC is gone as soon as the call returns, so its bitmap can
+// be deleted at once.
+struct DeleteFromObserver {
+    HDC target;
+    int calls = 0;
+    BOOL deleted = FALSE, paintedAfter = TRUE;
+    static void painted(HDC dc, void *user) {
+        auto *self = static_cast<DeleteFromObserver *>(user);
+        if (dc != self->target || self->calls++)
+            return;
+        self->deleted = DeleteDC(dc);
+        self->paintedAfter = PatBlt(dc, 0, 0, 1, 1, WHITENESS); // a dead handle now
+    }
+};
+
+TEST_F(Threads, ObserverDeletesTheDcItPaints) {
+    Dib src(4, 4, 32);
+    ASSERT_TRUE(src.valid());
+    for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCINVERT), DWORD(PATCOPY)}) {
+        HDC dc = CreateCompatibleDC(src.dc());
+        HBITMAP bm = CreateCompatibleBitmap(src.dc(), 4, 4);
+        ASSERT_NE(SelectObject(dc, bm), nullptr);
+        DeleteFromObserver observer{dc};
+        sg_set_paint_observer(&DeleteFromObserver::painted, &observer);
+        EXPECT_TRUE(BitBlt(dc, 0, 0, 4, 4, src.dc(), 0, 0, rop));
+        sg_set_paint_observer(nullptr, nullptr);
+        EXPECT_EQ(observer.calls, 1);
+        EXPECT_TRUE(observer.deleted);
+        EXPECT_FALSE(observer.paintedAfter);
+        EXPECT_EQ(GetObjectType(dc), 0u);
+        EXPECT_FALSE(DeleteDC(dc));
+        EXPECT_TRUE(DeleteObject(bm)) << "the deleted DC still holds its bitmap";
+    }
+}
+
+// DeleteDC on one thread while another thread's call is inside the DC (held
+// in its paint observer until the handle is dead): the call finishes on the
+// live DC, and once it has returned the DC is gone. Under ThreadSanitizer
+// this proves the destruction is ordered after every access of the call.
+struct HoldUntilDeleted {
+    HDC target;
+    std::atomic<bool> inside{false};
+    static void painted(HDC dc, void *user) {
+        auto *self = static_cast<HoldUntilDeleted *>(user);
+        if (dc != self->target)
+            return;
+        self->inside = true;
+        while (GetObjectType(dc) != 0)
+            std::this_thread::yield();
+    }
+};
+
+TEST_F(Threads, DeleteDcWhileACallIsInside) {
+    Dib src(4, 4, 32);
+    ASSERT_TRUE(src.valid());
+    for (int round = 0; round < 20; ++round) {
+        HDC dc = CreateCompatibleDC(src.dc());
+        HBITMAP bm = CreateCompatibleBitmap(src.dc(), 4, 4);
+        ASSERT_NE(SelectObject(dc, bm), nullptr);
+        HoldUntilDeleted hold{dc};
+        BOOL painted = FALSE;
+        std::thread painter([&] {
+            sg_set_paint_observer(&HoldUntilDeleted::painted, &hold);
+            painted = BitBlt(dc, 0, 0, 4, 4, src.dc(), 0, 0, round & 1 ? SRCCOPY : NOTSRCCOPY);
+            sg_set_paint_observer(nullptr, nullptr);
+        });
+        while (!hold.inside)
+            std::this_thread::yield();
+        EXPECT_TRUE(DeleteDC(dc));
+        painter.join();
+        EXPECT_TRUE(painted);
+        EXPECT_TRUE(DeleteObject(bm)) << "the deleted DC still holds its bitmap";
+    }
+}
+
+} // namespace

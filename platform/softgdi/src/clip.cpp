@@ -15,17 +15,6 @@ RECT surfaceRect(const Dc &dc) {
 
 } // namespace
 
-bool clampToSurface(int64_t l, int64_t t, int64_t r, int64_t b, int w, int h, RECT &out) {
-    l = std::max<int64_t>(l, 0);
-    t = std::max<int64_t>(t, 0);
-    r = std::min<int64_t>(r, w);
-    b = std::min<int64_t>(b, h);
-    if (l >= r || t >= b)
-        return false;
-    out = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-    return true;
-}
-
 void clipRects(const Dc &dc, const RECT &rc, std::vector<RECT> &out) {
     if (!dc.st.clip) {
         out.push_back(rc);

@@ -6,6 +6,7 @@
 #include "dc.h"
 #include "raster.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +65,17 @@ inline Span64 extentSpan(int origin, int extent) {
     return e >= 0 ? Span64{o, o + e} : Span64{o + e + 1, o + 1};
 }
 // Intersection of a 64-bit rectangle with [0, w) x [0, h); false when empty.
-bool clampToSurface(int64_t l, int64_t t, int64_t r, int64_t b, int w, int h, RECT &out);
+// Inline: every blit call starts with it.
+inline bool clampToSurface(int64_t l, int64_t t, int64_t r, int64_t b, int w, int h, RECT &out) {
+    l = std::max<int64_t>(l, 0);
+    t = std::max<int64_t>(t, 0);
+    r = std::min<int64_t>(r, w);
+    b = std::min<int64_t>(b, h);
+    if (l >= r || t >= b)
+        return false;
+    out = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    return true;
+}
 
 // The visible rectangles of a device rectangle already inside the surface:
 // itself, or its pieces inside the DC's clip region. Appends to out.

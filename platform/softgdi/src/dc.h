@@ -56,24 +56,22 @@ class DcLock {
   public:
     DcLock() = default;
     explicit DcLock(HDC h) { lock(h); }
-    ~DcLock() {
-        if (dc_)
-            unlockObject(dc_, nested_);
-    }
+    ~DcLock() { unlockDc(taken_); }
     DcLock(const DcLock &) = delete;
     DcLock &operator=(const DcLock &) = delete;
-    void lock(HDC h) { dc_ = static_cast<Dc *>(lockDcHandle(h, nested_)); }
+    void lock(HDC h) { dc_ = static_cast<Dc *>(lockDcHandle(h, taken_)); }
     operator Dc *() const { return dc_; } // NOLINT: implicit by design
     Dc *operator->() const { return dc_; }
     Dc &operator*() const { return *dc_; }
 
   private:
     Dc *dc_ = nullptr;
-    bool nested_ = false;
+    Slot *taken_ = nullptr;
 };
 
 // The locks of two DCs (the second may be null or the same handle), taken in
-// slot order so that opposite blits between two DCs cannot deadlock.
+// slot order so that opposite blits between two DCs cannot deadlock. One
+// handle named twice is locked once.
 class DcLockPair {
   public:
     DcLockPair(HDC a, HDC b) {
@@ -82,7 +80,9 @@ class DcLockPair {
             same_ = a == b;
             return;
         }
-        auto order = [](HDC h) { return (reinterpret_cast<uintptr_t>(h) >> 4) & 0x0FFFFFFF; };
+        auto order = [](HDC h) {
+            return (reinterpret_cast<uintptr_t>(h) >> 4) & slots::kIndexMask;
+        };
         if (order(a) <= order(b)) {
             a_.lock(a);
             b_.lock(b);

@@ -1,36 +1,22 @@
 #include "object.h"
 
 #include <array>
+#include <chrono>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace sg {
+
+constinit std::atomic<Slot *> gSlotChunks[slots::kMaxChunks]{};
+__thread char tThreadTag __attribute__((tls_model("initial-exec")));
+
 namespace {
 
-// Handle layout (64-bit): generation in bits 32..63, slot index + 1 in bits
-// 4..31, kind in bits 0..3. Index 0 is never used, so no valid handle is
-// small, and the generation is never 0, so zeroed memory is never a handle.
-constexpr unsigned kChunkBits = 12;
-constexpr uint32_t kChunkSize = 1u << kChunkBits;
-constexpr uint32_t kMaxChunks = 1u << 14; // 64 M slots
-
-// The slot state word: generation in bits 32..63, then the flags, then the
-// reference count in the low bits.
-constexpr uint64_t kAlive = 1u << 31;   // the handle is valid
-constexpr uint64_t kStock = 1u << 30;   // a stock object: never counted, never freed
-constexpr uint64_t kLocked = 1u << 29;  // a DC's lock is held
-constexpr uint64_t kWaiters = 1u << 28; // threads sleep on the word for the lock
-constexpr uint64_t kRefMask = kWaiters - 1;
-
-struct Slot {
-    std::atomic<uint64_t> state{0};
-    std::atomic<Object *> object{nullptr};
-    std::atomic<uintptr_t> owner{0}; // the thread holding a DC's lock
-};
+using namespace slots;
 
 struct Table {
-    std::array<std::atomic<Slot *>, kMaxChunks> chunks{};
     std::mutex lock; // creation and slot recycling
     std::vector<uint32_t> freeSlots;
     uint32_t nextSlot = 1;
@@ -46,7 +32,7 @@ Slot *slotAt(uint32_t index) {
     uint32_t chunk = index >> kChunkBits;
     if (chunk >= kMaxChunks)
         return nullptr;
-    Slot *base = table().chunks[chunk].load(std::memory_order_acquire);
+    Slot *base = gSlotChunks[chunk].load(std::memory_order_acquire);
     return base ? &base[index & (kChunkSize - 1)] : nullptr;
 }
 
@@ -81,17 +67,7 @@ Slot *slotOf(const Object *o) {
     return reinterpret_cast<Slot *>(o->slotState);
 }
 
-// The calling thread's identity for the DC locks: the address of a
-// thread-local byte (initial-exec: one instruction, no call).
-__attribute__((tls_model("initial-exec"))) thread_local char tThreadTag;
-uintptr_t self() {
-    return reinterpret_cast<uintptr_t>(&tThreadTag);
-}
-
-// The last reference went: the object is destroyed and its slot recycled.
-void reclaim(Object *o) {
-    uint32_t index = o->slotIndex;
-    delete o;
+void freeSlot(uint32_t index) {
     Table &t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     try {
@@ -99,6 +75,41 @@ void reclaim(Object *o) {
     } catch (...) {
         // Out of memory: the slot stays unused, nothing else is lost.
     }
+}
+
+// Destroys a DC whose lock this thread holds, then frees the lock and the
+// slot. Lockers that come later find the generation dead.
+void destroyLockedDc(Slot &s, Object *o) {
+    const uint32_t index = o->slotIndex;
+    s.reclaimPending = false;
+    delete o;
+    s.lock.store(0, std::memory_order_release);
+    freeSlot(index);
+}
+
+// The last reference went: the object is destroyed and its slot recycled.
+// A DC is destroyed only under its lock, so a call holding the lock keeps
+// using it safely: another thread waits for the lock here; on the holder's
+// own thread (a paint observer deleting the DC being painted) the holder's
+// outermost unlock destroys it.
+void reclaim(Object *o) {
+    if (o->kind == Kind::Dc) {
+        Slot &s = *slotOf(o);
+        const uintptr_t me = threadTag();
+        if (s.lock.load(std::memory_order_relaxed) == me) {
+            s.reclaimPending = true;
+            return;
+        }
+        uintptr_t free = 0;
+        if (!s.lock.compare_exchange_strong(free, me, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            lockSlotContended(s, me);
+        destroyLockedDc(s, o);
+        return;
+    }
+    const uint32_t index = o->slotIndex;
+    delete o;
+    freeSlot(index);
 }
 
 HANDLE insert(Object *o, bool stock) {
@@ -112,14 +123,14 @@ HANDLE insert(Object *o, bool stock) {
         Slot *chunk = nullptr;
         index = t.nextSlot;
         if (index >= kMaxChunks * kChunkSize || index >= (1u << 28) ||
-            (!t.chunks[index >> kChunkBits].load(std::memory_order_relaxed) &&
+            (!gSlotChunks[index >> kChunkBits].load(std::memory_order_relaxed) &&
              !(chunk = new (std::nothrow) Slot[kChunkSize]))) {
             guard.unlock();
             delete o;
             return nullptr;
         }
         if (chunk)
-            t.chunks[index >> kChunkBits].store(chunk, std::memory_order_release);
+            gSlotChunks[index >> kChunkBits].store(chunk, std::memory_order_release);
         ++t.nextSlot;
     }
     Slot *s = slotAt(index);
@@ -129,7 +140,6 @@ HANDLE insert(Object *o, bool stock) {
     o->stock = stock;
     o->handle.store(encode(index, gen, o->kind), std::memory_order_relaxed);
     s->object.store(o, std::memory_order_relaxed);
-    s->owner.store(0, std::memory_order_relaxed);
     uint64_t refs = stock ? 0 : uint64_t(o->refs.load(std::memory_order_relaxed)) & kRefMask;
     o->slotState = &s->state;
     o->slotIndex = index;
@@ -189,60 +199,30 @@ Ref<Object> lookup(HANDLE h, Kind k) {
     return lookupAny(h);
 }
 
-Object *lockDcHandle(HANDLE h, bool &nested) {
-    Parsed p;
-    if (!parse(h, p) || p.kind != unsigned(Kind::Dc))
-        return nullptr;
-    Slot *s = p.slot;
-    const uintptr_t me = self();
-    uint64_t v = s->state.load(std::memory_order_acquire);
-    for (;;) {
-        if (!liveIn(v, p.generation) || (v & kStock) || (v & kRefMask) == kRefMask)
-            return nullptr;
-        if (v & kLocked) {
-            if (s->owner.load(std::memory_order_relaxed) == me) {
-                // This thread holds the lock (so the slot cannot change under it).
-                if (s->state.compare_exchange_weak(v, v + 1, std::memory_order_acquire,
-                                                   std::memory_order_acquire)) {
-                    nested = true;
-                    return s->object.load(std::memory_order_relaxed);
-                }
-                continue;
-            }
-            if (!(v & kWaiters) &&
-                !s->state.compare_exchange_weak(v, v | kWaiters, std::memory_order_acquire,
-                                                std::memory_order_acquire))
-                continue;
-            s->state.wait(v | kWaiters, std::memory_order_acquire);
-            v = s->state.load(std::memory_order_acquire);
-            continue;
+void lockSlotContended(Slot &s, uintptr_t me) {
+    // Holders release with a plain store, so nobody wakes a sleeper: waiters
+    // poll, spinning first (most holds are short), then yielding, then
+    // sleeping a little between looks.
+    for (unsigned round = 0;; ++round) {
+        uintptr_t free = 0;
+        if (s.lock.load(std::memory_order_relaxed) == 0 &&
+            s.lock.compare_exchange_weak(free, me, std::memory_order_acquire,
+                                         std::memory_order_relaxed))
+            return;
+        if (round < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else if (round < 256) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
-        if (s->state.compare_exchange_weak(v, (v | kLocked) + 1, std::memory_order_acquire,
-                                           std::memory_order_acquire))
-            break;
     }
-    s->owner.store(me, std::memory_order_relaxed);
-    nested = false;
-    return s->object.load(std::memory_order_relaxed);
 }
 
-void unlockObject(Object *o, bool nested) {
-    if (nested) {
-        releaseRegistered(o); // the outer holder keeps a reference: never the last
-        return;
-    }
-    Slot *s = slotOf(o);
-    s->owner.store(0, std::memory_order_relaxed);
-    // One subtraction drops the lock bit and the holder's reference; only
-    // when threads sleep on the word does a second step clear their flag and
-    // wake them.
-    uint64_t v = s->state.fetch_sub(kLocked + 1, std::memory_order_acq_rel);
-    if (v & kWaiters) {
-        s->state.fetch_and(~kWaiters, std::memory_order_relaxed);
-        s->state.notify_all();
-    }
-    if ((v & kRefMask) == 1)
-        reclaim(o);
+void unlockSlotReclaiming(Slot &s) {
+    destroyLockedDc(s, s.object.load(std::memory_order_relaxed));
 }
 
 bool unregisterObject(HANDLE h, Kind k) {

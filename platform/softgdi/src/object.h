@@ -18,13 +18,15 @@
 //
 // Device contexts. Every call that touches a DC holds that DC's lock for its
 // whole length, as GDI does, so calls on one DC from several threads are
-// serialised and every selection change is atomic. The lock is a bit of the
-// same state word: locking a DC by handle is one compare-and-swap that checks
-// the handle, takes a reference and sets the bit; unlocking is one more.
-// The lock is recursive on its owning thread (internal calls and paint
-// observers may call back into the DC); a call on two DCs (BitBlt, StretchBlt,
+// serialised and every selection change is atomic. The lock is a word of its
+// own in the DC's slot, holding the owning thread's tag (0 = free): locking is
+// one compare-and-swap, unlocking one plain release store, and a thread that
+// already holds the lock takes it again with a load (internal calls and paint
+// observers may call back into the DC). Holding the lock keeps the DC alive
+// without a reference: a DC is destroyed only by a thread holding its lock
+// (see lockDcHandle and handles.cpp). A call on two DCs (BitBlt, StretchBlt,
 // AlphaBlend) locks them in slot order, so two threads blitting A to B and B
-// to A cannot deadlock. Contended waiters sleep on the word (futex).
+// to A cannot deadlock. Contended waiters spin, then yield, then sleep.
 //
 // Other objects: brushes, pens and fonts are immutable once made (a font's
 // face is resolved under the font map's lock); a region's area changes under
@@ -147,10 +149,106 @@ template <class T> Ref<T> lookupAs(HANDLE h) {
     return Ref<T>::adopt(static_cast<T *>(lookup(h, T::kKind).take()));
 }
 
-// Locks the DC behind a handle (see above) and returns it with a reference
-// held, or null when the handle is not a live DC. `nested` tells whether this
-// thread already held the lock. unlockObject undoes it.
-Object *lockDcHandle(HANDLE h, bool &nested);
-void unlockObject(Object *o, bool nested);
+// ---- The handle table's slots -------------------------------------------------
+// Handle layout (64-bit): generation in bits 32..63, slot index + 1 in bits
+// 4..31, kind in bits 0..3. Index 0 is never used, so no valid handle is
+// small, and the generation is never 0, so zeroed memory is never a handle.
+// The slot state word: generation in bits 32..63, then the flags, then the
+// reference count in the low bits.
+namespace slots {
+constexpr unsigned kChunkBits = 12;
+constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kIndexMask = (1u << 28) - 1;
+// Every index a handle can hold has its chunk entry (unused ones stay null).
+constexpr uint32_t kMaxChunks = (kIndexMask >> kChunkBits) + 1;
+constexpr uint64_t kAlive = 1u << 31; // the handle is valid
+constexpr uint64_t kStock = 1u << 30; // a stock object: never counted, never freed
+constexpr uint64_t kRefMask = kStock - 1;
+} // namespace slots
+
+struct Slot {
+    std::atomic<uint64_t> state{0};
+    std::atomic<Object *> object{nullptr};
+    // A DC's lock: the holder's thread tag, 0 when free.
+    std::atomic<uintptr_t> lock{0};
+    // The DC's last reference went while its own holder had it locked: the
+    // holder's outermost unlock destroys it. Touched only by the holder.
+    bool reclaimPending = false;
+};
+
+// The chunks of slots; a chunk, once made, is never freed or moved.
+extern std::atomic<Slot *> gSlotChunks[slots::kMaxChunks];
+
+// The calling thread's identity for the DC locks: the address of a byte in
+// the static TLS block (initial-exec: one instruction, no call).
+extern __thread char tThreadTag __attribute__((tls_model("initial-exec")));
+inline uintptr_t threadTag() {
+    return reinterpret_cast<uintptr_t>(&tThreadTag);
+}
+
+// Waits for a slot's DC lock held by another thread, then takes it.
+void lockSlotContended(Slot &s, uintptr_t me);
+// Releases a DC lock whose holder must destroy the DC (reclaimPending).
+void unlockSlotReclaiming(Slot &s);
+
+// Locks the DC behind a handle and returns it, or null when the handle is
+// not a live DC. `taken` is the slot whose lock this call took (null when
+// the thread held it already or the call failed); unlockDc(taken) undoes it.
+//
+// Why the DC stays alive: the object of a slot is destroyed only by a thread
+// holding the slot's lock (handles.cpp, reclaim), and only once its handle is
+// dead (the alive bit clears before the table's reference goes). So after
+// taking the lock, a state word that still shows the handle's generation
+// alive means the object is the handle's and lives until the unlock: a
+// concurrent DeleteDC that drops the last reference waits for the lock (or,
+// on the holder's own thread, leaves the destruction to its last unlock).
+// The lock's acquire and release order every access to the DC between
+// holders, and the state's acquire load sees the object pointer published
+// with it.
+//
+// A handle of index 0 or generation 0 needs no test of its own: slot 0 is
+// never used and no used slot has generation 0, so the state check fails.
+inline Object *lockDcHandle(HANDLE h, Slot *&taken) {
+    using namespace slots;
+    taken = nullptr;
+    const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h));
+    if ((v & 15) != uint64_t(Kind::Dc))
+        return nullptr;
+    const uint32_t index = uint32_t(v >> 4) & kIndexMask;
+    Slot *chunk = gSlotChunks[index >> kChunkBits].load(std::memory_order_acquire);
+    if (!chunk)
+        return nullptr;
+    Slot &s = chunk[index & (kChunkSize - 1)];
+    const uintptr_t me = threadTag();
+    uintptr_t holder = 0;
+    if (s.lock.compare_exchange_strong(holder, me, std::memory_order_acquire,
+                                       std::memory_order_relaxed)) {
+        taken = &s;
+    } else if (holder != me) { // only this thread ever stores its own tag
+        lockSlotContended(s, me);
+        taken = &s;
+    }
+    // The handle's generation, alive, not stock.
+    constexpr uint64_t kChecked = ~uint64_t(0xFFFFFFFF) | kAlive | kStock;
+    const uint64_t expected = (v & ~uint64_t(0xFFFFFFFF)) | kAlive;
+    if ((s.state.load(std::memory_order_acquire) ^ expected) & kChecked) {
+        // Stale, deleted or foreign: nothing was done under the lock, and no
+        // reclaim can be pending on a lock this call just took.
+        if (taken)
+            taken->lock.store(0, std::memory_order_release);
+        taken = nullptr;
+        return nullptr;
+    }
+    return s.object.load(std::memory_order_relaxed);
+}
+
+inline void unlockDc(Slot *taken) {
+    if (!taken)
+        return;
+    if (__builtin_expect(taken->reclaimPending, 0))
+        unlockSlotReclaiming(*taken);
+    else
+        taken->lock.store(0, std::memory_order_release);
+}
 
 } // namespace sg

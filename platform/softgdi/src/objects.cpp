@@ -174,8 +174,11 @@ SG_API BOOL WINAPI DeleteObject(HGDIOBJ h) {
 }
 
 SG_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) try {
-    DcLock dc(hdc);
+    // Looked up before the DC is locked, so that it is released after the
+    // unlock: the last reference to a DC passed here by mistake may wait for
+    // that DC's lock, never while holding another.
     Ref<Object> o = lookupAny(h);
+    DcLock dc(hdc);
     if (!dc || !o)
         return nullptr;
     DcState &st = dc->st;
