@@ -95,7 +95,8 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
 // A rectangle of whole bytes per pixel copied from a source of the same
 // format, rows in an order safe for an overlapping source. Narrow rows are
 // copied inline, and the loop does nothing per row but step two pointers.
-void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
+[[gnu::always_inline]] inline void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src,
+                                            size_t pixelBytes) {
     const size_t n = size_t(rc.right - rc.left) * pixelBytes;
     const RowOrder order = rowOrder(rc, &src, dbm);
     uint8_t *d = dbm.row(order.first) + size_t(rc.left) * pixelBytes;

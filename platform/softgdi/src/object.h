@@ -206,15 +206,15 @@ void unlockSlotReclaiming(Slot &s);
 // holders, and the state's acquire load sees the object pointer published
 // with it.
 //
-// A handle of index 0 or generation 0 needs no test of its own: slot 0 is
-// never used and no used slot has generation 0, so the state check fails.
+// A handle of generation 0 needs no test of its own: no used slot has
+// generation 0, so the state check fails.
 inline Object *lockDcHandle(HANDLE h, Slot *&taken) {
     using namespace slots;
     taken = nullptr;
     const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h));
-    if ((v & 15) != uint64_t(Kind::Dc))
-        return nullptr;
     const uint32_t index = uint32_t(v >> 4) & kIndexMask;
+    if ((v & 15) != uint64_t(Kind::Dc) || index == 0) // index 0: a null handle
+        return nullptr;
     Slot *chunk = gSlotChunks[index >> kChunkBits].load(std::memory_order_acquire);
     if (!chunk)
         return nullptr;
