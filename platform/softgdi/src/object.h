@@ -21,12 +21,14 @@
 // serialised and every selection change is atomic. The lock is a word of its
 // own in the DC's slot, holding the owning thread's tag (0 = free): locking is
 // one compare-and-swap, unlocking one plain release store, and a thread that
-// already holds the lock takes it again with a load (internal calls and paint
-// observers may call back into the DC). Holding the lock keeps the DC alive
-// without a reference: a DC is destroyed only by a thread holding its lock
-// (see lockDcHandle and handles.cpp). A call on two DCs (BitBlt, StretchBlt,
-// AlphaBlend) locks them in slot order, so two threads blitting A to B and B
-// to A cannot deadlock. Contended waiters spin, then yield, then sleep.
+// already holds the lock finds its own tag there and goes on (internal calls
+// and paint observers may call back into the DC). Holding the lock keeps the
+// DC alive without a reference: a DC is destroyed only by a thread holding
+// its lock (see lockDcHandle and handles.cpp), so the thread dropping a DC's
+// last reference (normally DeleteDC's) waits for a call in flight on it to
+// finish. A call on two DCs (BitBlt, StretchBlt, AlphaBlend) locks them in
+// slot order, so two threads blitting A to B and B to A cannot deadlock.
+// Contended waiters spin, then yield, then sleep.
 //
 // Other objects: brushes, pens and fonts are immutable once made (a font's
 // face is resolved under the font map's lock); a region's area changes under
