@@ -13,6 +13,7 @@
 namespace sg {
 
 using i128 = __int128;
+using u128 = unsigned __int128;
 
 namespace {
 
@@ -148,71 +149,150 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
     }
 }
 
-// A wide line covers the pixel centres within r = width / 2 of the segment
-// (a capsule). An odd width centres the segment on the pixel centres; an
-// even width on the pixels' top-left corners, so that it covers exactly
-// `width` rows or columns when axis-aligned. Each row meets the capsule in
-// one interval: the union of the row's intervals in the two end discs and in
-// the band between them.
-void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
-                    StrokeAccumulator &acc) {
-    const double off = (pen.width & 1) ? 0.5 : 0.0;
-    const double ax = a.x + off, ay = a.y + off, bx = b.x + off, by = b.y + off;
-    const double r = double(pen.width) / 2.0;
-    const double ux0 = bx - ax, uy0 = by - ay;
-    const double len = std::sqrt(ux0 * ux0 + uy0 * uy0);
-    const double ux = len > 0 ? ux0 / len : 0, uy = len > 0 ? uy0 / len : 0;
-    const double top = std::min(ay, by) - r, bottom = std::max(ay, by) + r;
-    const int64_t rowFrom = std::max<int64_t>(window.top, int64_t(std::floor(top)) - 1);
-    const int64_t rowTo = std::min<int64_t>(window.bottom, int64_t(std::ceil(bottom)) + 1);
-    const double winLeft = double(window.left) - 1, winRight = double(window.right) + 1;
-    for (int64_t y = rowFrom; y < rowTo; ++y) {
-        const double yc = double(y) + 0.5;
-        double lo = INFINITY, hi = -INFINITY;
-        auto disc = [&](double cx, double cy) {
-            double d = yc - cy;
-            if (d * d <= r * r) {
-                double h = std::sqrt(r * r - d * d);
-                lo = std::min(lo, cx - h);
-                hi = std::max(hi, cx + h);
+// Wide pens (width w > 1, round ends and joins) are built from two pieces,
+// as GDI builds them: a body per segment and a round dot at every end point
+// and vertex. Their union is the stroke, so a polyline's joins are round.
+//
+// The body of a segment p-q is the parallelogram p + a, q + a, q - b, p - b,
+// filled by the polygon rule (a pixel belongs when its top-left corner lies
+// inside, left edges in, right edges out). The offsets are whole pixels:
+// the perpendicular of length w, (-dy, dx) w / |pq|, is taken per component
+// as floor(|c|) + 1 (a component of 0 stays 0, and an axis-aligned segment
+// keeps exactly w), and a = f / 2 rounded towards zero, b = f - a. The
+// segment is first put in the direction of growing y (of falling x when
+// horizontal), so a segment has the same pixels whichever way it is drawn,
+// and a horizontal one covers the rows y - w/2 .. y - w/2 + w - 1.
+//
+// The dot of a point c is the circle of the pixels c - w/2 .. c - w/2 + w - 1
+// in x and y, on the integer grid: in doubled coordinates about its centre
+// (X = 2x - (x0 + x1), radius A = w - 1, the same for Y) a pixel belongs when
+// the nearest-pixel stepping of the circle reaches it along its row or along
+// its column: |X| <= 1 or (|X| - 1)^2 < A^2 - Y^2, or |Y| <= 1 or
+// (|Y| - 1)^2 < A^2 - X^2. This is the dot the reference GDI paints (and the
+// elliptic region it makes of the box one pixel larger); it differs from the
+// disc of the pixel centres within w/2 on a few boundary pixels for some
+// widths (3, 6, 9, ...).
+namespace {
+
+uint64_t isqrtU128(u128 v) {
+    auto r = uint64_t(std::sqrt((long double)v));
+    while (r > 0 && u128(r) * r > v)
+        --r;
+    while (u128(r + 1) * (r + 1) <= v)
+        ++r;
+    return r;
+}
+
+// The offset component of a wide segment: floor(|d| w / len) + 1, d != 0.
+int64_t wideComponent(int64_t d, int64_t w, u128 len2) {
+    const u128 ad = u128(d < 0 ? -d : d);
+    return int64_t(isqrtU128(ad * ad * u128(w) * u128(w) / len2)) + 1;
+}
+
+// Fills the quadrilateral of the four corners (in order) by the polygon rule
+// (alternate crossings), row by row inside the window.
+void fillQuad(const int64_t (&qx)[4], const int64_t (&qy)[4], const Box64 &window,
+              StrokeAccumulator &acc) {
+    const int64_t yMin = std::min({qy[0], qy[1], qy[2], qy[3]});
+    const int64_t yMax = std::max({qy[0], qy[1], qy[2], qy[3]});
+    const int64_t from = std::max(yMin, window.top), to = std::min(yMax, window.bottom);
+    for (int64_t y = from; y < to; ++y) {
+        int64_t cross[4];
+        int count = 0;
+        for (int i = 0; i < 4; ++i) {
+            int64_t x0 = qx[i], y0 = qy[i], x1 = qx[(i + 1) % 4], y1 = qy[(i + 1) % 4];
+            if (y0 == y1)
+                continue;
+            if (y0 > y1) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
             }
-        };
-        disc(ax, ay);
-        disc(bx, by);
-        if (len > 0) {
-            // |n.(p - a)| <= r and 0 <= u.(p - a) <= len, with n = (-uy, ux),
-            // both linear in x on the row.
-            double bandLo = -INFINITY, bandHi = INFINITY;
-            auto limit = [&](double alpha, double beta, double min, double max) {
-                // min <= alpha x + beta <= max
-                if (alpha == 0) {
-                    if (beta < min || beta > max)
-                        bandLo = INFINITY;
-                    return;
-                }
-                double x0 = (min - beta) / alpha, x1 = (max - beta) / alpha;
-                if (x0 > x1)
-                    std::swap(x0, x1);
-                bandLo = std::max(bandLo, x0);
-                bandHi = std::min(bandHi, x1);
-            };
-            const double dyc = yc - ay;
-            limit(-uy, ax * uy + ux * dyc, -r, r);
-            limit(ux, -ax * ux + uy * dyc, 0, len);
-            if (bandLo <= bandHi) {
-                lo = std::min(lo, bandLo);
-                hi = std::max(hi, bandHi);
-            }
+            if (y < y0 || y >= y1)
+                continue;
+            // ceil(x0 + (y - y0) (x1 - x0) / (y1 - y0))
+            const i128 num = i128(y - y0) * (x1 - x0), den = y1 - y0;
+            i128 q = num / den;
+            if (q * den < num)
+                ++q;
+            cross[count++] = x0 + int64_t(q);
         }
-        if (lo > hi)
-            continue;
-        lo = std::clamp(lo, winLeft, winRight);
-        hi = std::clamp(hi, winLeft, winRight);
-        const int64_t x0 = std::max<int64_t>(window.left, int64_t(std::ceil(lo - 0.5)));
-        const int64_t x1 = std::min<int64_t>(window.right, int64_t(std::floor(hi - 0.5)) + 1);
+        // An insertion sort: std::sort of so small an array trips a false
+        // array-bounds warning of GCC 12.
+        for (int i = 1; i < count; ++i)
+            for (int j = i; j > 0 && cross[j] < cross[j - 1]; --j)
+                std::swap(cross[j], cross[j - 1]);
+        for (int i = 0; i + 1 < count; i += 2) {
+            const int64_t x0 = std::max(cross[i], window.left);
+            const int64_t x1 = std::min(cross[i + 1], window.right);
+            if (x1 > x0)
+                acc.on.push_back(
+                    pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + 1)});
+        }
+    }
+}
+
+void wideBody(int64_t w, POINT a, POINT b, const Box64 &window, StrokeAccumulator &acc) {
+    int64_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    if (y1 < y0 || (y1 == y0 && x1 > x0)) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 && dy == 0)
+        return;
+    int64_t fx = 0, fy = 0;
+    if (dx == 0) {
+        fx = -w;
+    } else if (dy == 0) {
+        fy = dx > 0 ? w : -w;
+    } else {
+        const u128 len2 = u128(i128(dx) * dx) + u128(i128(dy) * dy);
+        fx = -wideComponent(dy, w, len2);
+        fy = dx > 0 ? wideComponent(dx, w, len2) : -wideComponent(dx, w, len2);
+    }
+    const int64_t ax = fx / 2, ay = fy / 2, bx = fx - ax, by = fy - ay;
+    const int64_t qx[4] = {x0 + ax, x1 + ax, x1 - bx, x0 - bx};
+    const int64_t qy[4] = {y0 + ay, y1 + ay, y1 - by, y0 - by};
+    fillQuad(qx, qy, window, acc);
+}
+
+void wideDot(int64_t w, POINT c, const Box64 &window, StrokeAccumulator &acc) {
+    const int64_t lo = int64_t(c.x) - w / 2, top = int64_t(c.y) - w / 2;
+    const int64_t a = w - 1, a2 = a * a;
+    const int64_t from = std::max(top, window.top), to = std::min(top + w, window.bottom);
+    for (int64_t y = from; y < to; ++y) {
+        const int64_t yy = 2 * (y - top) - a, ay = yy < 0 ? -yy : yy;
+        // The largest |X| of the row (of the parity of A).
+        int64_t xmax = a & 1;
+        if (ay <= 1) {
+            xmax = a;
+        } else {
+            const int64_t s1 = a2 - ay * ay;             // (|X| - 1)^2 < s1
+            const int64_t s2 = a2 - (ay - 1) * (ay - 1); // |X|^2 < s2
+            if (s1 > 0)
+                xmax = std::max(xmax, int64_t(isqrtU128(u128(s1 - 1))) + 1);
+            if (s2 > 0)
+                xmax = std::max(xmax, int64_t(isqrtU128(u128(s2 - 1))));
+            xmax = std::min(xmax, a);
+            if ((xmax - a) & 1)
+                --xmax;
+        }
+        // Pixels with |2 (x - lo) - a| <= xmax.
+        const int64_t x0 = std::max(lo + (a - xmax) / 2, window.left);
+        const int64_t x1 = std::min(lo + (a + xmax) / 2 + 1, window.right);
         if (x1 > x0)
             acc.on.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + 1)});
     }
+}
+
+} // namespace
+
+void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
+                    StrokeAccumulator &acc) {
+    wideBody(pen.width, a, b, window, acc);
+    wideDot(pen.width, a, window, acc);
+    if (a.x != b.x || a.y != b.y)
+        wideDot(pen.width, b, window, acc);
 }
 
 void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool closed,
@@ -220,13 +300,15 @@ void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool
     if (pen.null || count < 1)
         return;
     const int64_t segments = closed ? count : count - 1;
-    for (int64_t i = 0; i < segments; ++i) {
-        POINT a = points[i], b = points[(i + 1) % count];
-        if (pen.thin())
-            strokeThinLine(pen, a, b, false, window, acc);
-        else
-            strokeWideLine(pen, a, b, window, acc);
+    if (!pen.thin()) {
+        for (int64_t i = 0; i < segments; ++i)
+            wideBody(pen.width, points[i], points[(i + 1) % count], window, acc);
+        for (int64_t i = 0; i < count; ++i)
+            wideDot(pen.width, points[i], window, acc);
+        return;
     }
+    for (int64_t i = 0; i < segments; ++i)
+        strokeThinLine(pen, points[i], points[(i + 1) % count], false, window, acc);
 }
 
 void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t cx2, int64_t cy2,
