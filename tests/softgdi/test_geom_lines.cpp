@@ -137,44 +137,7 @@ TEST_F(Lines, DashesContinueAlongAPolyline) {
     SetBkMode(canvas.dc(), OPAQUE);
 }
 
-// A wide line covers the pixels whose centres are within width/2 of the
-// segment: between pixel centres for odd widths, between pixel corners for
-// even ones (so an axis-aligned line covers exactly `width` rows).
-TEST_F(Lines, WideLinesAreCapsules) {
-    std::mt19937 rng{11};
-    std::uniform_int_distribution<int> coord(-5, 68);
-    for (int i = 0; i < 60; ++i) {
-        const int width = 2 + i % 7;
-        POINT a{coord(rng), coord(rng)}, b{coord(rng), coord(rng)};
-        if (i < 4) {
-            a = POINT{10, 20};
-            b = POINT{40, 20};
-        }
-        Mask got = line(CreatePen(PS_SOLID, width, kBlack), a, b);
-        const double off = (width % 2) ? 0.5 : 0.0, r = width / 2.0;
-        const double ax = a.x + off, ay = a.y + off, bx = b.x + off, by = b.y + off;
-        int unsure = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const double px = x + 0.5, py = y + 0.5, ux = bx - ax, uy = by - ay;
-                const double len2 = ux * ux + uy * uy;
-                double t = len2 > 0 ? ((px - ax) * ux + (py - ay) * uy) / len2 : 0;
-                t = std::clamp(t, 0.0, 1.0);
-                const double d = std::hypot(px - (ax + t * ux), py - (ay + t * uy));
-                if (std::fabs(d - r) < 1e-9) {
-                    ++unsure;
-                    continue;
-                }
-                EXPECT_EQ(got.get(x, y), d < r) << "(" << x << ", " << y << ") case " << i;
-            }
-        EXPECT_LT(unsure, 8);
-        if (i < 4) {
-            const int top = 20 - width / 2;
-            for (int y = 0; y < 64; ++y)
-                EXPECT_EQ(got.get(25, y), y >= top && y < top + width) << "width " << width;
-        }
-    }
-}
+// Wide lines: tests/softgdi/test_wide_strokes.cpp.
 
 // Far end points cost nothing: only the visible steps are walked, and they
 // are the steps of the whole line.

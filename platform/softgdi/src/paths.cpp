@@ -56,10 +56,43 @@ void pathAddRectangle(Dc &dc, int left, int top, int right, int bottom) {
     pathAddFigure(dc, corners, 4, true);
 }
 
+namespace {
+
+struct PointF {
+    double x, y;
+};
+
+// Distance of p from the line through a and b (from a when a == b).
+double chordDistance(PointF p, PointF a, PointF b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0)
+        return std::hypot(p.x - a.x, p.y - a.y);
+    return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
+}
+
+// Flattens a cubic Bezier arc by halving it (de Casteljau) until both
+// control points lie within a pixel of the chord, appending the end points
+// of the pieces (not p0). The depth bound keeps the work finite for any arc.
+void flattenCubic(PointF p0, PointF p1, PointF p2, PointF p3, int depth, std::vector<PointF> &out) {
+    if (depth == 0 || std::max(chordDistance(p1, p0, p3), chordDistance(p2, p0, p3)) <= 1.0) {
+        out.push_back(p3);
+        return;
+    }
+    auto mid = [](PointF a, PointF b) { return PointF{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    const PointF p01 = mid(p0, p1), p12 = mid(p1, p2), p23 = mid(p2, p3);
+    const PointF p012 = mid(p01, p12), p123 = mid(p12, p23), c = mid(p012, p123);
+    flattenCubic(p0, p01, p012, c, depth - 1, out);
+    flattenCubic(c, p123, p23, p3, depth - 1, out);
+}
+
+} // namespace
+
 // Each quarter is the cubic Bezier from one axis end to the next with its
-// control points at kappa = 4 (sqrt 2 - 1) / 3 of the semi-axes along the
-// tangents; each arc is flattened into segments short enough that the
-// figure's points, rounded to the pixel grid, follow the curve.
+// control points at kappa = 4 (sqrt 2 - 1) / 3 (0.5523) of the semi-axes
+// along the tangents. A path holds its points on the pixel grid: the arcs'
+// end and control points are rounded, each arc is flattened by halving until
+// its control points lie within a pixel of the chord, and the points of the
+// pieces are rounded to the grid.
 void pathAddEllipse(Dc &dc, int left, int top, int right, int bottom) {
     const Box64 box = orderedBox(left, top, right, bottom);
     const double x0 = double(box.left), y0 = double(box.top);
@@ -70,31 +103,26 @@ void pathAddEllipse(Dc &dc, int left, int top, int right, int bottom) {
     // Quarter q runs from angle q * 90 degrees to (q + 1) * 90 degrees,
     // counter-clockwise on the screen (y grows downwards).
     const double ex[5] = {1, 0, -1, 0, 1}, ey[5] = {0, -1, 0, 1, 0};
-    const int segments = int(std::clamp(std::ceil(std::max(a, h)), 4.0, 1024.0));
-    auto grid = [](double v) { return std::round(std::clamp(v, -3e9, 3e9)); };
+    auto grid = [](double v) { return std::floor(std::clamp(v, -3e9, 3e9) + 0.5); };
+    std::vector<PointF> curve;
+    for (int q = 0; q < 4; ++q) {
+        const PointF p0{grid(cx + a * ex[q]), grid(cy + h * ey[q])};
+        const PointF p3{grid(cx + a * ex[q + 1]), grid(cy + h * ey[q + 1])};
+        // Tangent at p0 points towards p3's axis direction, at p3 back along p0's.
+        const PointF p1{grid(cx + a * ex[q] + k * a * ex[q + 1]),
+                        grid(cy + h * ey[q] + k * h * ey[q + 1])};
+        const PointF p2{grid(cx + a * ex[q + 1] + k * a * ex[q]),
+                        grid(cy + h * ey[q + 1] + k * h * ey[q])};
+        curve.push_back(p0);
+        flattenCubic(p0, p1, p2, p3, 12, curve);
+        curve.pop_back(); // p3 starts the next quarter
+    }
     std::vector<POINT> points;
-    points.reserve(size_t(4 * segments));
-    auto add = [&](double x, double y) {
-        const POINT p = clampedPoint(int64_t(std::llround(std::clamp(x, -3e9, 3e9))),
-                                     int64_t(std::llround(std::clamp(y, -3e9, 3e9))));
+    points.reserve(curve.size());
+    for (const PointF &c : curve) {
+        const POINT p = clampedPoint(int64_t(grid(c.x)), int64_t(grid(c.y)));
         if (points.empty() || points.back().x != p.x || points.back().y != p.y)
             points.push_back(p);
-    };
-    for (int q = 0; q < 4; ++q) {
-        // A path holds its points on the pixel grid: the arc's end and
-        // control points are rounded before the arc is flattened.
-        const double p0x = grid(cx + a * ex[q]), p0y = grid(cy + h * ey[q]);
-        const double p3x = grid(cx + a * ex[q + 1]), p3y = grid(cy + h * ey[q + 1]);
-        // Tangent at p0 points towards p3's axis direction, at p3 back along p0's.
-        const double p1x = grid(cx + a * ex[q] + k * a * ex[q + 1]);
-        const double p1y = grid(cy + h * ey[q] + k * h * ey[q + 1]);
-        const double p2x = grid(cx + a * ex[q + 1] + k * a * ex[q]);
-        const double p2y = grid(cy + h * ey[q + 1] + k * h * ey[q]);
-        for (int i = 0; i < segments; ++i) {
-            const double t = double(i) / segments, u = 1 - t;
-            add(u * u * u * p0x + 3 * u * u * t * p1x + 3 * u * t * t * p2x + t * t * t * p3x,
-                u * u * u * p0y + 3 * u * u * t * p1y + 3 * u * t * t * p2y + t * t * t * p3y);
-        }
     }
     if (points.size() > 1 && points.front().x == points.back().x &&
         points.front().y == points.back().y)

@@ -5,8 +5,9 @@
 // dashed, their gaps painted in the background colour when the background
 // mode is OPAQUE and left alone when it is TRANSPARENT. Pens wider than one
 // pixel are solid whatever their style (the dash styles only exist for thin
-// pens) and paint the pixels whose centres lie within half the width of the
-// line (round ends and joins). PS_INSIDEFRAME only changes the box shapes
+// pens), with round ends and joins: each segment paints a body of whole-pixel
+// offsets and every end point and vertex a round dot of the pen's width
+// (lines.cpp gives the rules). PS_INSIDEFRAME only changes the box shapes
 // (their outline keeps inside the box); lines and polygons draw it as
 // PS_SOLID. The dash pattern starts afresh with every drawing call and runs
 // on across the segments of one figure.
@@ -49,11 +50,12 @@ struct StrokeAccumulator {
 // found without walking the hidden part.
 void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, const Box64 &window,
                     StrokeAccumulator &acc);
-// A wide line: the pixels within width/2 of the segment a-b, round ends.
+// A wide line: the body of the segment a-b and the dots of both ends.
 void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
                     StrokeAccumulator &acc);
 // A polyline with the pen: thin segments exclude their last pixel, so a
-// closed figure paints every vertex once; a wide pen strokes each segment.
+// closed figure paints every vertex once; a wide pen paints each segment's
+// body and a dot at every point (round joins).
 void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool closed,
                     const Box64 &window, StrokeAccumulator &acc);
 // Dash positions for the pixels of a closed thin outline that is not a

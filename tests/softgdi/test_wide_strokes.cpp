@@ -1,0 +1,275 @@
+// Wide pens (segment bodies joined by round dots) and the flattened ellipse
+// of a path, checked by their structure: direction independence, the dot's
+// shape, joins that are exactly the dots, bounds around the segment, and
+// the pixels the reference GDI paints for a few small cases.
+#include <softgdi/softgdi.h>
+#include <softgdi/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr int kSize = 64;
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// A 32-bpp top-down DIB section selected into its own memory DC.
+class Surface {
+  public:
+    Surface() {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kSize;
+        info.bmiHeader.biHeight = -kSize;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        void *bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+        bits_ = static_cast<uint32_t *>(bits);
+    }
+    ~Surface() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Surface(const Surface &) = delete;
+    Surface &operator=(const Surface &) = delete;
+    bool ok() const { return dc_ && bits_ && previous_; }
+    HDC dc() const { return dc_; }
+    uint32_t *pixels() const { return bits_; }
+
+  private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    uint32_t *bits_ = nullptr;
+};
+
+class WideStrokes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        before_ = sg_live_objects(SG_KIND_COUNT);
+        surface_ = std::make_unique<Surface>();
+        ASSERT_TRUE(surface_->ok());
+    }
+    void TearDown() override {
+        surface_.reset();
+        EXPECT_EQ(sg_live_objects(SG_KIND_COUNT), before_);
+    }
+
+    // Paints with a black pen of `width` on white and returns the black pixels.
+    template <class Draw> Pixels paint(int width, Draw draw) {
+        HDC dc = surface_->dc();
+        uint32_t *px = surface_->pixels();
+        std::fill(px, px + kSize * kSize, 0x00FFFFFFu);
+        HPEN pen = CreatePen(PS_SOLID, width, kBlack);
+        HGDIOBJ old = SelectObject(dc, pen);
+        draw(dc);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        Pixels out;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if ((px[y * kSize + x] & 0xFFFFFFu) == 0)
+                    out.insert({x, y});
+        return out;
+    }
+    Pixels line(int width, POINT a, POINT b) {
+        return paint(width, [&](HDC dc) {
+            MoveToEx(dc, a.x, a.y, nullptr);
+            EXPECT_TRUE(LineTo(dc, b.x, b.y));
+        });
+    }
+    Pixels dot(int width, POINT c) { return line(width, c, c); }
+
+    std::unique_ptr<Surface> surface_;
+    long before_ = 0;
+};
+
+Pixels unite(const Pixels &a, const Pixels &b) {
+    Pixels out = a;
+    out.insert(b.begin(), b.end());
+    return out;
+}
+
+double distanceToSegment(double px, double py, POINT a, POINT b) {
+    const double ux = b.x - a.x, uy = b.y - a.y, len2 = ux * ux + uy * uy;
+    double t = len2 > 0 ? ((px - a.x) * ux + (py - a.y) * uy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (a.x + t * ux), py - (a.y + t * uy));
+}
+
+// The dot of a pen is a disc on the integer grid: `width` rows and columns
+// starting width/2 before the point, one span per row, symmetric under both
+// mirrors and the diagonal, and between the discs of radius w/2 - 1 and w/2
+// about its centre. Widths 3 and 6 are the dots the reference GDI paints.
+TEST_F(WideStrokes, DotIsAGridDisc) {
+    const POINT c{30, 31};
+    for (int w = 2; w <= 21; ++w) {
+        const Pixels d = dot(w, c);
+        const int lo = c.x - w / 2, top = c.y - w / 2;
+        const double cx = lo + w / 2.0, cy = top + w / 2.0; // centre, pixel corners
+        for (const auto &[x, y] : d) {
+            EXPECT_TRUE(x >= lo && x < lo + w && y >= top && y < top + w) << w;
+            EXPECT_TRUE(d.count({2 * lo + w - 1 - x, y}) && d.count({x, 2 * top + w - 1 - y}))
+                << "mirror, width " << w << " at " << x << "," << y;
+            EXPECT_TRUE(d.count({lo + (y - top), top + (x - lo)})) << "diagonal, width " << w;
+            EXPECT_LE(std::hypot(x + 0.5 - cx, y + 0.5 - cy), w / 2.0) << w;
+        }
+        for (int y = top; y < top + w; ++y) {
+            int first = -1, last = -1, n = 0;
+            for (int x = lo; x < lo + w; ++x)
+                if (d.count({x, y})) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    ++n;
+                }
+            EXPECT_EQ(n, last - first + 1) << "one span, width " << w << " row " << y;
+            for (int x = lo; x < lo + w; ++x)
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= w / 2.0 - 1) {
+                    EXPECT_TRUE(d.count({x, y})) << w << " at " << x << "," << y;
+                }
+        }
+    }
+    const Pixels plus{{30, 30}, {29, 31}, {30, 31}, {31, 31}, {30, 32}};
+    EXPECT_EQ(dot(3, c), plus);
+    const Pixels six = dot(6, c);
+    EXPECT_EQ(six.size(), 24u); // 6 x 6 less three pixels at each corner
+    for (auto corner : {std::pair{27, 28}, {28, 28}, {27, 29}, {32, 28}, {32, 33}, {27, 33}})
+        EXPECT_EQ(six.count(corner), 0u) << corner.first << "," << corner.second;
+}
+
+// A wide line has the same pixels drawn either way, holds both end dots,
+// covers every pixel centre well inside the pen and nothing beyond its
+// reach; an axis-aligned line's body covers exactly `width` rows.
+TEST_F(WideStrokes, LinesAreDirectionFreeAndBounded) {
+    std::mt19937 rng{23};
+    std::uniform_int_distribution<int> coord(8, 55);
+    for (int i = 0; i < 80; ++i) {
+        const int w = 2 + i % 9;
+        POINT a{coord(rng), coord(rng)}, b{coord(rng), coord(rng)};
+        const Pixels forward = line(w, a, b);
+        EXPECT_EQ(forward, line(w, b, a)) << "case " << i;
+        for (POINT end : {a, b})
+            for (const auto &p : dot(w, end))
+                EXPECT_TRUE(forward.count(p)) << "end dot, case " << i;
+        // The body's whole-pixel offsets (a pixel more per component than the
+        // exact perpendicular, corners sampled) reach at most 2.5 beyond w / 2.
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const double d = distanceToSegment(x + 0.5, y + 0.5, a, b);
+                if (d <= w / 2.0 - 1.5) {
+                    EXPECT_TRUE(forward.count({x, y})) << x << "," << y << " case " << i;
+                }
+                if (d > w / 2.0 + 2.5) {
+                    EXPECT_FALSE(forward.count({x, y})) << x << "," << y << " case " << i;
+                }
+            }
+    }
+    for (int w = 2; w <= 9; ++w) {
+        const Pixels h = line(w, POINT{10, 30}, POINT{50, 30});
+        for (int y = 0; y < kSize; ++y)
+            EXPECT_EQ(h.count({30, y}) != 0, y >= 30 - w / 2 && y < 30 - w / 2 + w) << w;
+        const Pixels v = line(w, POINT{30, 50}, POINT{30, 10});
+        for (int x = 0; x < kSize; ++x)
+            EXPECT_EQ(v.count({x, 30}) != 0, x >= 30 - w / 2 && x < 30 - w / 2 + w) << w;
+    }
+}
+
+// The reference GDI's pixels of a width-2 diagonal: four per row (the body's
+// offsets are whole pixels, floor(|c|) + 1 of each component).
+TEST_F(WideStrokes, DiagonalBodyOfTheReference) {
+    const Pixels d = line(2, POINT{5, 5}, POINT{20, 20});
+    for (int y = 6; y <= 19; ++y)
+        for (int x = 0; x < kSize; ++x)
+            EXPECT_EQ(d.count({x, y}) != 0, x >= y - 2 && x <= y + 1) << x << "," << y;
+}
+
+// Joins are round: a polyline paints exactly the union of its segments, each
+// drawn alone with its two end dots, closed figures included.
+TEST_F(WideStrokes, PolylineJoinsAreTheDots) {
+    std::mt19937 rng{5};
+    std::uniform_int_distribution<int> coord(6, 57);
+    for (int i = 0; i < 30; ++i) {
+        const int w = 2 + i % 8, n = 3 + i % 4;
+        std::vector<POINT> pts(static_cast<size_t>(n));
+        for (POINT &p : pts)
+            p = POINT{coord(rng), coord(rng)};
+        Pixels want;
+        for (int k = 0; k + 1 < n; ++k)
+            want = unite(want, line(w, pts[size_t(k)], pts[size_t(k) + 1]));
+        EXPECT_EQ(paint(w, [&](HDC dc) { EXPECT_TRUE(Polyline(dc, pts.data(), n)); }), want)
+            << "case " << i;
+        // A polygon's outline is the closed polyline: its pixels outside the
+        // fill are the segments' pixels (the null brush paints nothing).
+        want = unite(want, line(w, pts.back(), pts.front()));
+        const Pixels outline = paint(w, [&](HDC dc) {
+            HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            EXPECT_TRUE(Polygon(dc, pts.data(), n));
+            SelectObject(dc, old);
+        });
+        EXPECT_EQ(outline, want) << "case " << i;
+    }
+}
+
+// A wide pen far outside the surface costs nothing and paints nothing; one
+// reaching in paints only what it covers.
+TEST_F(WideStrokes, FarPensStayClipped) {
+    EXPECT_TRUE(line(1000, POINT{-100000, -100000}, POINT{-90000, -100000}).empty());
+    const Pixels big = dot(2000000000, POINT{0, 0});
+    EXPECT_EQ(big.size(), size_t(kSize * kSize));
+    // The end dot's widest rows (about row 10) just reach column 0.
+    const Pixels edge = line(21, POINT{-30, 10}, POINT{-10, 10});
+    EXPECT_FALSE(edge.empty());
+    for (const auto &[x, y] : edge) {
+        EXPECT_EQ(x, 0);
+        EXPECT_TRUE(edge.count({0, 20 - y})) << y;
+        EXPECT_TRUE(y == 10 || edge.count({0, y < 10 ? y + 1 : y - 1})) << y;
+    }
+}
+
+// An ellipse in a path is its four Bezier quarters flattened on the pixel
+// grid: for these boxes its region is what the reference GDI makes of it.
+TEST_F(WideStrokes, PathEllipseOfTheReference) {
+    struct Case {
+        RECT box;
+        std::vector<std::pair<int, int>> rows; // [x0, x1) per row from box.top + 1
+    } cases[] = {
+        {{6, 6, 13, 13}, {{7, 11}, {7, 12}, {6, 12}, {7, 12}, {7, 11}}},
+        {{1, 1, 5, 9}, {{3, 4}, {2, 4}, {2, 4}, {1, 4}, {2, 4}, {3, 4}}},
+    };
+    HDC dc = surface_->dc();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(BeginPath(dc));
+        ASSERT_TRUE(Ellipse(dc, c.box.left, c.box.top, c.box.right, c.box.bottom));
+        ASSERT_TRUE(EndPath(dc));
+        HRGN region = PathToRegion(dc);
+        ASSERT_NE(region, nullptr);
+        for (int y = 0; y < 20; ++y) {
+            const size_t k = size_t(y - c.box.top - 1);
+            for (int x = 0; x < 20; ++x) {
+                const bool want = y > c.box.top && k < c.rows.size() && x >= c.rows[k].first &&
+                                  x < c.rows[k].second;
+                EXPECT_EQ(PtInRegion(region, x, y) != FALSE, want)
+                    << c.box.left << "," << c.box.top << " at " << x << "," << y;
+            }
+        }
+        DeleteObject(region);
+    }
+}
+
+} // namespace
