@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kSize = 64;
 
 using Pixels = std::set<std::pair<int, int>>;
