@@ -135,10 +135,11 @@ TEST_F(Shapes, EllipseMatchesEllipticRegion) {
     }
 }
 
-// A wide pen is centred on the outline: the ellipse of the box grown by
-// width/2 (by (width-1)/2 on the right and bottom), the interior that grown
-// box shrunk by the width. PS_INSIDEFRAME
-// keeps the whole figure inside the box.
+// A wide pen strokes the thin outline (its pixels joined as a polyline, see
+// test_wide_strokes.cpp): the ellipse of the box is painted whole, the pen
+// reaches about width/2 beyond it (by (width-1)/2 on the right and bottom)
+// and the brush keeps inside it, about width/2 in. PS_INSIDEFRAME keeps the
+// whole figure inside the box.
 TEST_F(Shapes, WideAndInsideFramePens) {
     const RECT box{12, 8, 52, 40};
     for (int width : {2, 3, 6, 7}) {
@@ -148,8 +149,13 @@ TEST_F(Shapes, WideAndInsideFramePens) {
         RECT grown{box.left - g, box.top - g, box.right + e, box.bottom + e};
         RECT inner{grown.left + width, grown.top + width, grown.right - width,
                    grown.bottom - width};
-        EXPECT_EQ(canvas.painted().firstDifference(ellipseMask(64, 48, grown)), "") << width;
-        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, inner)), "") << width;
+        const RECT reach{grown.left - 2, grown.top - 2, grown.right + 2, grown.bottom + 2};
+        const RECT core{inner.left + 2, inner.top + 2, inner.right - 2, inner.bottom - 2};
+        EXPECT_EQ(ellipseMask(64, 48, box).countOutside(canvas.painted()), 0) << width;
+        EXPECT_EQ(canvas.painted().countOutside(ellipseMask(64, 48, reach)), 0) << width;
+        EXPECT_EQ(canvas.ofColor(kRed).countOutside(ellipseMask(64, 48, box)), 0) << width;
+        EXPECT_EQ(ellipseMask(64, 48, core).countOutside(canvas.ofColor(kRed)), 0) << width;
+        EXPECT_GT(canvas.painted().countOutside(ellipseMask(64, 48, box)), 0) << width;
 
         RECT inset{box.left + width, box.top + width, box.right - width, box.bottom - width};
         auto checkInside = [&](const char *shape, Mask area) {
@@ -247,7 +253,8 @@ TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
     Mask m = canvas.painted();
     EXPECT_GT(m.count(), 300);
     EXPECT_EQ(m.countOutside(rectMask(64, 48, RECT{box.left, box.top, 33, 25})), 0);
-    EXPECT_TRUE(canvas.color(31, 23) == kBlack) << "the radii meet at the centre";
+    // The radii meet at the centre of the box, (8 + 56) / 2, (4 + 44) / 2.
+    EXPECT_TRUE(canvas.color(32, 24) == kBlack) << "the radii meet at the centre";
     // Start and end on one ray: the whole ellipse.
     draw(nullptr,
          [&](HDC dc) { Pie(dc, box.left, box.top, box.right, box.bottom, 60, 20, 61, 20); });

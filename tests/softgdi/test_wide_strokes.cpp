@@ -242,6 +242,78 @@ TEST_F(WideStrokes, FarPensStayClipped) {
     }
 }
 
+// Curved shapes with a wide pen: the pen strokes the thin outline's pixels,
+// so every pixel of the thin shape is painted, each thin outline pixel
+// carries the pen's dot, the brush paints the rest of the thin shape and
+// nothing else, and drawing through a clip rectangle paints exactly the
+// clipped part of the unclipped picture (the stroke is not cut short).
+TEST_F(WideStrokes, CurvedShapesStrokeTheThinOutline) {
+    HDC dc = surface_->dc();
+    auto shapes = [](HDC d, int k) {
+        switch (k) {
+        case 0:
+            return Ellipse(d, 6, 9, 57, 50);
+        case 1:
+            return RoundRect(d, 6, 9, 57, 50, 20, 14);
+        default:
+            return Pie(d, 6, 9, 57, 50, 60, 3, 2, 40);
+        }
+    };
+    auto colours = [&](int w, int k, const RECT *clip) {
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+        HGDIOBJ old = SelectObject(dc, brush);
+        if (clip) {
+            HRGN region = CreateRectRgn(clip->left, clip->top, clip->right, clip->bottom);
+            SelectClipRgn(dc, region);
+            DeleteObject(region);
+        }
+        const Pixels pen = paint(w, [&](HDC d) { EXPECT_TRUE(shapes(d, k)); });
+        SelectClipRgn(dc, nullptr);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        Pixels fill;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if ((surface_->pixels()[y * kSize + x] & 0xFFFFFFu) == 0x0000FFu)
+                    fill.insert({x, y});
+        return std::pair{pen, fill};
+    };
+    for (int k = 0; k < 3; ++k) {
+        // The thin shape: its outline and its interior.
+        const auto [thinPen, thinFill] = colours(1, k, nullptr);
+        const Pixels thin = unite(thinPen, thinFill);
+        for (int w : {2, 3, 6, 9}) {
+            const auto [pen, fill] = colours(w, k, nullptr);
+            for (const auto &p : thin)
+                EXPECT_TRUE(pen.count(p) || fill.count(p)) << "shape " << k << " width " << w;
+            for (const auto &p : fill)
+                EXPECT_TRUE(thin.count(p)) << "brush outside, shape " << k << " width " << w;
+            if (k < 2) {
+                for (const auto &[x, y] : thinPen)
+                    for (const auto &q : dot(w, POINT{x, y}))
+                        EXPECT_TRUE(q.first < 0 || q.second < 0 || q.first >= kSize ||
+                                    q.second >= kSize || pen.count(q))
+                            << "dot of " << x << "," << y << " shape " << k;
+            }
+            const RECT clip{17, 4, 45, 30};
+            const auto [cpen, cfill] = colours(w, k, &clip);
+            auto inside = [&](const Pixels &all) {
+                Pixels out;
+                for (const auto &[x, y] : all)
+                    if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+                        out.insert({x, y});
+                return out;
+            };
+            EXPECT_EQ(cpen, inside(pen)) << "clipped pen, shape " << k << " width " << w;
+            EXPECT_EQ(cfill, inside(fill)) << "clipped brush, shape " << k << " width " << w;
+        }
+    }
+    // A pie's radii meet at the centre of its box, (6 + 57) / 2, (9 + 50) / 2.
+    const Pixels pie = paint(5, [&](HDC d) { EXPECT_TRUE(Pie(d, 6, 9, 57, 50, 60, 3, 2, 40)); });
+    for (const auto &p : dot(5, POINT{31, 29}))
+        EXPECT_TRUE(pie.count(p)) << p.first << "," << p.second;
+}
+
 // An ellipse in a path is its four Bezier quarters flattened on the pixel
 // grid: for these boxes its region is what the reference GDI makes of it.
 TEST_F(WideStrokes, PathEllipseOfTheReference) {

@@ -295,6 +295,21 @@ void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
         wideDot(pen.width, b, window, acc);
 }
 
+void strokeWideChain(const PenInfo &pen, const std::vector<POINT> &chain, bool closed,
+                     const Box64 &window, StrokeAccumulator &acc) {
+    const size_t n = chain.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 1 == n && !closed)
+            break;
+        const POINT a = chain[i], b = chain[(i + 1) % n];
+        const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+        if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1)
+            wideBody(pen.width, a, b, window, acc);
+    }
+    for (const POINT &p : chain)
+        wideDot(pen.width, p, window, acc);
+}
+
 void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool closed,
                     const Box64 &window, StrokeAccumulator &acc) {
     if (pen.null || count < 1)
@@ -311,16 +326,16 @@ void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool
         strokeThinLine(pen, points[i], points[(i + 1) % count], false, window, acc);
 }
 
-void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t cx2, int64_t cy2,
-                          int64_t dirX, int64_t dirY, StrokeAccumulator &acc) {
+std::vector<POINT> orderedPixels(const PixRegion &pixels, int64_t cx2, int64_t cy2, int64_t dirX,
+                                 int64_t dirY) {
     struct Px {
         double angle;
         int32_t x, y;
     };
-    std::vector<Px> pixels;
+    std::vector<Px> list;
     const double start = std::atan2(-double(dirY), double(dirX));
     int n = 0;
-    const pixman_box32_t *rects = outline.rects(&n);
+    const pixman_box32_t *rects = pixels.rects(&n);
     for (int i = 0; i < n; ++i)
         for (int32_t y = rects[i].y1; y < rects[i].y2; ++y)
             for (int32_t x = rects[i].x1; x < rects[i].x2; ++x) {
@@ -328,11 +343,21 @@ void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t 
                 double angle = std::atan2(-vy, vx) - start;
                 while (angle < 0)
                     angle += 2 * std::numbers::pi;
-                pixels.push_back(Px{angle, x, y});
+                list.push_back(Px{angle, x, y});
             }
-    std::sort(pixels.begin(), pixels.end(), [](const Px &p, const Px &q) {
+    std::sort(list.begin(), list.end(), [](const Px &p, const Px &q) {
         return p.angle != q.angle ? p.angle < q.angle : (p.y != q.y ? p.y < q.y : p.x < q.x);
     });
+    std::vector<POINT> out;
+    out.reserve(list.size());
+    for (const Px &p : list)
+        out.push_back(POINT{p.x, p.y});
+    return out;
+}
+
+void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t cx2, int64_t cy2,
+                          int64_t dirX, int64_t dirY, StrokeAccumulator &acc) {
+    const std::vector<POINT> pixels = orderedPixels(outline, cx2, cy2, dirX, dirY);
     for (size_t i = 0; i < pixels.size(); ++i) {
         pixman_box32_t b{pixels[i].x, pixels[i].y, pixels[i].x + 1, pixels[i].y + 1};
         (pen.dashOn(acc.index + int64_t(i)) ? acc.on : acc.off).push_back(b);

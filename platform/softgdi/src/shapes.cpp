@@ -54,6 +54,21 @@ Box64 nullPenBox(const Box64 &box) {
     return Box64{box.left, box.top, box.right - 1, box.bottom - 1};
 }
 
+// Wide pens up to this width stroke a curved outline along its pixels (the
+// thin outline's pixels joined as a polyline); wider ones, whose every dot
+// would cost as many rows as the pen is wide, take the band between the
+// shape grown and shrunk by the pen.
+constexpr int64_t kChainPenLimit = 32;
+
+// The thin outline's pixels of an area (those with a 4-neighbour outside it)
+// that a wide pen's stroke can reach inside `window`.
+PixRegion outlineNear(const PixRegion &fullBeyond, const Box64 &reach) {
+    PixRegion outline = fullBeyond;
+    outline.subtract(erode4(fullBeyond));
+    outline.intersect(boxRegion(reach));
+    return outline;
+}
+
 bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
     const Box64 window = paintWindow(dc);
     if (window.empty() || box.empty())
@@ -85,6 +100,24 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
                                  acc);
         }
         return paintStroke(dc, pen, acc) || painted;
+    }
+    // A wide pen on a curved outline strokes the thin outline's pixels, in
+    // order around the centre, as a closed polyline (a body between
+    // neighbouring pixels, a dot on every pixel), as the reference GDI does;
+    // the brush paints the thin shape's area under it.
+    if (!pen.insideFrame && shape.kind != BoxKind::Rect && pen.width <= kChainPenLimit) {
+        const int64_t margin = pen.width + 3; // beyond every pixel a stroke reaches
+        const Box64 reach = window.inset(-margin, -margin);
+        const PixRegion outline = outlineNear(shape.area(box, 0, reach.inset(-1, -1)), reach);
+        StrokeAccumulator acc;
+        strokeWideChain(pen,
+                        orderedPixels(outline, box.left + box.right, box.top + box.bottom, 1, 0),
+                        true, window, acc);
+        const PixRegion on = boxesToRegion(acc.on);
+        PixRegion interior = shape.area(box, 0, window);
+        interior.subtract(on);
+        painted = paintBrushArea(dc, interior, brush);
+        return paintSolidArea(dc, on, pen.color) || painted;
     }
     // A wide pen is centred on the outline through the box's first and last
     // pixels: w / 2 of its pixels lie left of (above) that line on the left
@@ -128,6 +161,48 @@ POINT centrePixel(const Box64 &box) {
                  clampToInt(floorDiv(box.top + box.bottom - 1, 2))};
 }
 
+// The first (or the last) pixel of a pie's arc: of the thin outline's pixels
+// within the sector, the one nearest the start (or the end) ray, looked for
+// about the point where that ray leaves the ellipse.
+POINT arcEnd(const Box64 &box, POINT start, POINT end, bool last) {
+    const POINT near = arcPixel(box, last ? end : start);
+    const Box64 local{int64_t(near.x) - 4, int64_t(near.y) - 4, int64_t(near.x) + 5,
+                      int64_t(near.y) + 5};
+    const PixRegion outline = outlineNear(ellipseArea(box, local.inset(-1, -1)), local);
+    const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
+    const std::vector<POINT> arc =
+        orderedPixels(sectorArea(box, start, end, outline, local), cx2, cy2,
+                      2 * int64_t(start.x) - cx2, 2 * int64_t(start.y) - cy2);
+    if (arc.empty())
+        return near;
+    return last ? arc.back() : arc.front();
+}
+
+// A wide pen on a pie strokes, as the reference GDI does, the open polyline
+// of the thin arc's pixels from the start ray to the end ray and the two
+// radii from the arc's ends to the box centre (rounded down); the brush
+// paints the sector under it.
+bool drawWidePie(Dc &dc, const PenInfo &pen, const Box64 &window, const Box64 &box, POINT start,
+                 POINT end) {
+    const int64_t margin = pen.width + 3;
+    const Box64 reach = window.inset(-margin, -margin);
+    const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
+    const PixRegion outline = outlineNear(ellipseArea(box, reach.inset(-1, -1)), reach);
+    StrokeAccumulator acc;
+    strokeWideChain(pen,
+                    orderedPixels(sectorArea(box, start, end, outline, reach), cx2, cy2,
+                                  2 * int64_t(start.x) - cx2, 2 * int64_t(start.y) - cy2),
+                    false, window, acc);
+    const POINT centre{clampToInt(floorDiv(cx2, 2)), clampToInt(floorDiv(cy2, 2))};
+    strokeWideLine(pen, arcEnd(box, start, end, true), centre, window, acc);
+    strokeWideLine(pen, centre, arcEnd(box, start, end, false), window, acc);
+    const PixRegion on = boxesToRegion(acc.on);
+    PixRegion interior = sectorArea(box, start, end, ellipseArea(box, window), window);
+    interior.subtract(on);
+    const bool painted = paintBrushArea(dc, interior, dc.st.brush.get());
+    return paintSolidArea(dc, on, pen.color) || painted;
+}
+
 // A pie is the sector of the ellipse from the start ray counter-clockwise to
 // the end ray. Its outline is the arc (the ellipse outline within the
 // sector) and the two radii from the centre to the arc's ends; dashes run
@@ -144,6 +219,8 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
         return paintBrushArea(
             dc, sectorArea(fillBox, start, end, ellipseArea(fillBox, window), window), brush);
     }
+    if (!pen.thin() && !pen.insideFrame && pen.width <= kChainPenLimit)
+        return drawWidePie(dc, pen, window, box, start, end);
     PixRegion arc, interior;
     StrokeAccumulator acc;
     const Box64 pathBox = pen.insideFrame ? box.inset(pen.width / 2, pen.width / 2) : box;
@@ -161,8 +238,10 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
                                  2 * int64_t(start.y) - cy2, acc);
             arc = PixRegion();
         }
-        strokeThinLine(pen, endEnd, centre, false, window, acc);
-        strokeThinLine(pen, centre, startEnd, true, window, acc);
+        const POINT c{clampToInt(floorDiv(box.left + box.right, 2)),
+                      clampToInt(floorDiv(box.top + box.bottom, 2))};
+        strokeThinLine(pen, arcEnd(box, start, end, true), c, false, window, acc);
+        strokeThinLine(pen, c, arcEnd(box, start, end, false), true, window, acc);
     } else {
         const int64_t w = pen.width, grow = pen.insideFrame ? 0 : w / 2;
         const Box64 outer = box.inset(-grow, -grow), inner = outer.inset(w, w);

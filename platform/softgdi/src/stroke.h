@@ -53,11 +53,21 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
 // A wide line: the body of the segment a-b and the dots of both ends.
 void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
                     StrokeAccumulator &acc);
+// A wide pen along a chain of pixels (an outline's boundary pixels in order):
+// the body between consecutive pixels that are 8-neighbours (the chain
+// closed when `closed`; a chain cut by a window is not joined across the
+// cut) and a dot at every pixel.
+void strokeWideChain(const PenInfo &pen, const std::vector<POINT> &chain, bool closed,
+                     const Box64 &window, StrokeAccumulator &acc);
 // A polyline with the pen: thin segments exclude their last pixel, so a
 // closed figure paints every vertex once; a wide pen paints each segment's
 // body and a dot at every point (round joins).
 void strokePolyline(const PenInfo &pen, const POINT *points, int64_t count, bool closed,
                     const Box64 &window, StrokeAccumulator &acc);
+// The pixels of a region in counter-clockwise order (on the screen) about
+// the centre (cx2/2, cy2/2), starting from the direction (dirX, dirY).
+std::vector<POINT> orderedPixels(const PixRegion &pixels, int64_t cx2, int64_t cy2, int64_t dirX,
+                                 int64_t dirY);
 // Dash positions for the pixels of a closed thin outline that is not a
 // polyline (ellipse and rounded-rectangle arcs): the pixels are taken in
 // counter-clockwise order (on the screen) around the centre (cx2/2, cy2/2),
