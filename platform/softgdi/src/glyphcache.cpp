@@ -277,9 +277,14 @@ Glyph FontFace::render(unsigned index) {
     if (error != 0)
         return out;
     FT_GlyphSlot slot = face_->glyph;
-    // metrics.horiAdvance is neither transformed nor emboldened: the same
-    // advance for every angle.
-    out.advance = pixelsOf26_6(slot->metrics.horiAdvance) + emboldenAdvance_;
+    // metrics.horiAdvance is neither transformed nor emboldened. Upright
+    // text advances by the hinted advance; turned text (any escapement) by
+    // the unhinted one rounded to whole pixels, as the reference GDI places
+    // rotated glyphs (its hinting is for the upright grid).
+    out.advance =
+        (angle_ != 0 ? clampInt(roundDiv(slot->linearHoriAdvance, 65536), -(1 << 20), 1 << 20)
+                     : pixelsOf26_6(slot->metrics.horiAdvance)) +
+        emboldenAdvance_;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return out;
     if (emboldenStrength_)

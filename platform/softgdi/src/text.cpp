@@ -118,8 +118,11 @@ DevicePoint alongBaseline(const FontFace &face, DevicePoint origin, int64_t pen)
     if (face.axisAligned())
         return DevicePoint{origin.x + pen * int64_t(face.cosine()),
                            origin.y - pen * int64_t(face.sine())};
-    return DevicePoint{origin.x + toCoord(std::round(double(pen) * face.cosine())),
-                       origin.y - toCoord(std::round(double(pen) * face.sine()))};
+    // Truncated towards zero, as the reference GDI steps along a turned
+    // baseline (a glyph lands on the pixel its exact position lies in, from
+    // the origin's side).
+    return DevicePoint{origin.x + toCoord(double(pen) * face.cosine()),
+                       origin.y - toCoord(double(pen) * face.sine())};
 }
 
 TextCanvas::TextCanvas(Dc &dc, const RECT *clip) : dc_(dc), scratch_(&tScratch) {
