@@ -99,6 +99,218 @@ inline int keptRow(int lo, int hi, int srcExtent) {
     return srcExtent > 0 ? lo : hi - 1;
 }
 
+// ---- Direct stretches between 32-bit surfaces of one format ----------------
+// A SRCCOPY stretch whose source needs no conversion writes the destination
+// rows straight from the source rows (read in place where they cannot be
+// overwritten first), with the column mapping set up once per call as runs:
+// the same pixels as building the stretched source and copying it.
+
+// Destination columns [dst, dst + n) taking source indices src, src + dir,
+// ... (dir 1 a plain copy, -1 mirrored, 0 one pixel repeated); indices count
+// from the first source column of the call's span.
+struct ColumnRun {
+    int dst, src, n, dir;
+};
+
+// The runs of a row's kept samples (COLORONCOLOR's choice, which is also the
+// only source pixel of a one-pixel column run) over columns [left, right).
+void buildColumnRuns(const Axis &cols, int left, int right, int srcWidth, int spanLo,
+                     std::vector<ColumnRun> &runs) {
+    runs.clear();
+    for (int c = left; c < right;) {
+        const int s = keptColumn(cols.from(c), cols.to(c), srcWidth) - spanLo;
+        ColumnRun run{c, s, 1, 1};
+        if (c + 1 < right) {
+            const int next = keptColumn(cols.from(c + 1), cols.to(c + 1), srcWidth) - spanLo;
+            const int dir = next - s;
+            if (dir >= -1 && dir <= 1) {
+                run.dir = dir;
+                while (c + run.n < right &&
+                       keptColumn(cols.from(c + run.n), cols.to(c + run.n), srcWidth) - spanLo ==
+                           s + run.n * dir)
+                    ++run.n;
+            }
+        }
+        runs.push_back(run);
+        c += run.n;
+    }
+}
+
+// Writes destination columns [x0, x1) of one row from the runs (sorted by
+// column, covering the call's box).
+void writeRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &runs, int x0,
+               int x1) {
+    // The first run reaching past x0.
+    size_t i = 0, hi = runs.size();
+    while (i < hi) {
+        const size_t mid = (i + hi) / 2;
+        if (runs[mid].dst + runs[mid].n <= x0)
+            i = mid + 1;
+        else
+            hi = mid;
+    }
+    for (; i < runs.size() && runs[i].dst < x1; ++i) {
+        const ColumnRun &r = runs[i];
+        const int a = std::max(r.dst, x0), b = std::min(r.dst + r.n, x1);
+        const uint32_t *from = in + r.src + (a - r.dst) * r.dir;
+        uint32_t *to = out + a;
+        const int n = b - a;
+        if (r.dir == 1) {
+            copyBytes(to, from, size_t(n) * 4);
+        } else if (r.dir == -1) {
+            for (int k = 0; k < n; ++k)
+                to[k] = from[-k];
+        } else {
+            const uint32_t v = *from;
+            for (int k = 0; k < n; ++k)
+                to[k] = v;
+        }
+    }
+}
+
+// AND (BLACKONWHITE) or OR (WHITEONBLACK) of p[0..n), n >= 1. Both are
+// idempotent, so overlapping reads cover a run of any length without a
+// loop per pixel for the short runs of a slight shrink.
+template <bool And> inline uint32_t mergeRun(const uint32_t *p, int n) {
+    auto op = [](uint32_t a, uint32_t b) { return And ? a & b : a | b; };
+    if (n <= 2)
+        return op(p[0], p[n - 1]);
+    if (n <= 4)
+        return op(op(p[0], p[1]), op(p[n - 2], p[n - 1]));
+    typedef uint32_t V4 __attribute__((vector_size(16)));
+    V4 a, b;
+    std::memcpy(&a, p, 16);
+    std::memcpy(&b, p + n - 4, 16);
+    for (int k = 4; k < n - 4; k += 4) {
+        V4 t;
+        std::memcpy(&t, p + k, 16);
+        a = And ? (a & t) : (a | t);
+    }
+    a = And ? (a & b) : (a | b);
+    return op(op(a[0], a[1]), op(a[2], a[3]));
+}
+
+template <bool And>
+void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const int32_t *len, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = mergeRun<And>(in + lo[i], len[i]);
+}
+
+struct DirectStretch {
+    Bitmap &dbm;
+    const Bitmap &sbm;
+    const Axis &cols, &rows;
+    const std::vector<RECT> &rects;
+    RECT box;
+    int spanLo, spanHi;
+    int srcWidth, srcHeight, height;
+    int mode;
+};
+
+// Paints the stretch directly when it can: SRCCOPY from a 32-bit source of
+// the destination's format with a merging or single-sample mode. A source
+// that is the destination surface itself is taken when it neither enlarges
+// nor mirrors rows: the rows then run so that none is written before every
+// destination row that reads it has been read (see below). Returns false,
+// having written nothing, when the general path must paint.
+bool stretchDirect(const DirectStretch &q) {
+    const bool self = &q.sbm == &q.dbm;
+    const int64_t D = q.height < 0 ? -int64_t(q.height) : q.height;
+    const int64_t S = q.srcHeight < 0 ? -int64_t(q.srcHeight) : q.srcHeight;
+    if (self && (q.height < 0 || q.srcHeight < 0 || S < D))
+        return false;
+    const bool single = q.mode == COLORONCOLOR;
+    const int n = q.box.right - q.box.left;
+    const size_t span = size_t(q.spanHi - q.spanLo);
+
+    // Columns: runs of samples when every destination pixel takes one
+    // source column (always for COLORONCOLOR), else each pixel's run.
+    bool oneColumn = true;
+    for (int c = q.box.left; c < q.box.right && !single && oneColumn; ++c)
+        oneColumn = q.cols.to(c) - q.cols.from(c) == 1;
+    std::vector<ColumnRun> runs;
+    std::vector<int32_t> lo, len;
+    if (single || oneColumn) {
+        buildColumnRuns(q.cols, q.box.left, q.box.right, q.srcWidth, q.spanLo, runs);
+    } else {
+        lo.resize(size_t(n));
+        len.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const int c = q.box.left + i;
+            lo[size_t(i)] = q.cols.from(c) - q.spanLo;
+            len[size_t(i)] = q.cols.to(c) - q.cols.from(c);
+        }
+    }
+    std::vector<uint32_t> buffer(span), merged(oneColumn ? 0 : size_t(n));
+    const bool isAnd = q.mode == BLACKONWHITE;
+
+    auto paintRow = [&](int dy) {
+        const int r0 = q.rows.from(dy), r1 = q.rows.to(dy);
+        const uint32_t *in;
+        if (single || r1 - r0 == 1) {
+            const int sr = single ? keptRow(r0, r1, q.srcHeight) : r0;
+            in = reinterpret_cast<const uint32_t *>(q.sbm.row(sr)) + q.spanLo;
+            if (self) { // read before the row is written
+                copyBytes(buffer.data(), in, span * 4);
+                in = buffer.data();
+            }
+        } else {
+            // The rows of the run merged first, as whole vector rows.
+            uint32_t *acc = buffer.data();
+            copyBytes(acc, reinterpret_cast<const uint32_t *>(q.sbm.row(r0)) + q.spanLo, span * 4);
+            for (int sr = r0 + 1; sr < r1; ++sr) {
+                const uint32_t *row = reinterpret_cast<const uint32_t *>(q.sbm.row(sr)) + q.spanLo;
+                if (isAnd)
+                    for (size_t k = 0; k < span; ++k)
+                        acc[k] &= row[k];
+                else
+                    for (size_t k = 0; k < span; ++k)
+                        acc[k] |= row[k];
+            }
+            in = acc;
+        }
+        const uint32_t *cols = in;
+        if (!oneColumn && !single) {
+            if (isAnd)
+                mergeColumns<true>(merged.data(), in, lo.data(), len.data(), n);
+            else
+                mergeColumns<false>(merged.data(), in, lo.data(), len.data(), n);
+            cols = merged.data();
+        }
+        uint32_t *out = reinterpret_cast<uint32_t *>(q.dbm.row(dy));
+        for (const RECT &rc : q.rects) {
+            if (dy < rc.top || dy >= rc.bottom)
+                continue;
+            if (cols == merged.data())
+                copyBytes(out + rc.left, cols + (rc.left - q.box.left),
+                          size_t(rc.right - rc.left) * 4);
+            else
+                writeRuns(out, cols, runs, rc.left, rc.right);
+        }
+    };
+
+    if (!self) {
+        for (int dy = q.box.top; dy < q.box.bottom; ++dy)
+            paintRow(dy);
+        return true;
+    }
+    // Within one surface, shrinking or 1:1 with rows in order, f(dy) =
+    // rows.from(dy) - dy never decreases (each row's run holds at least one
+    // source row and the runs follow each other), and a row's run ends where
+    // the next row's begins. So the rows whose run starts at or above them
+    // form the top of the box: painted bottom-up, each reads only rows not
+    // below itself, none of them written yet. The rest, painted top-down,
+    // read only rows below themselves, none written yet either.
+    int split = q.box.top;
+    while (split < q.box.bottom && q.rows.from(split) <= split)
+        ++split;
+    for (int dy = split - 1; dy >= q.box.top; --dy)
+        paintRow(dy);
+    for (int dy = split; dy < q.box.bottom; ++dy)
+        paintRow(dy);
+    return true;
+}
+
 } // namespace
 } // namespace sg
 
@@ -156,14 +368,22 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
         spanLo = std::min(spanLo, cols.from(c));
         spanHi = std::max(spanHi, cols.to(c));
     }
+    const int mode = dst->st.stretchMode;
+    SourceConverter conv;
+    conv.init(*sbm, src, dbm, *dst);
+    const bool generic = useGenericPaths();
+    if (!generic && rop == 0xCC && conv.identity() && dbm.bitsPerPixel == 32 &&
+        sbm->bitsPerPixel == 32 && mode != HALFTONE &&
+        stretchDirect(DirectStretch{dbm, *sbm, cols, rows, rects, box, spanLo, spanHi, srcWidth,
+                                    srcHeight, height, mode})) {
+        notifyPainted(*dst);
+        return TRUE;
+    }
     const int n = box.right - box.left;
     Bitmap *stretched = scratchBitmap(1, n, box.bottom - box.top, dbm);
     if (!stretched)
         return FALSE;
 
-    const int mode = dst->st.stretchMode;
-    SourceConverter conv;
-    conv.init(*sbm, src, dbm, *dst);
     const size_t span = size_t(spanHi - spanLo);
     const size_t boxWidth = static_cast<size_t>(n);
     std::vector<uint32_t> merged(boxWidth), converted(boxWidth),
@@ -177,7 +397,6 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
         const int c = box.left + i;
         samples[size_t(i)] = keptColumn(cols.from(c), cols.to(c), srcWidth) - spanLo;
     }
-    const bool generic = useGenericPaths();
     const bool inPlace = !generic && conv.identity() && dbm.bitsPerPixel == 32;
     auto fetchRow = [&](int sr) { sbm->ops->fetch(*sbm, spanLo, sr, int(span), row); };
 

@@ -1,0 +1,112 @@
+// StretchBlt's direct path between 32-bit surfaces (rows written straight
+// from the source rows, columns as runs set up once per call) against the
+// generic path on seeded random inputs: every merging mode, mirrored and
+// 1:1 extents, slight and heavy shrinks, enlargements, rectangles past every
+// edge, clip regions, bottom-up surfaces and a source that is the
+// destination surface itself (shrinking towards the centre like a squeeze,
+// and overlapping in every direction).
+#include "sg_test_util.h"
+
+using namespace sgtest;
+
+namespace {
+
+class StretchDirect : public CoreTest {};
+
+struct Stretch {
+    int x, y, w, h, sx, sy, sw, sh;
+};
+
+// A random extent of magnitude about `base`, scaled to `dest`'s scale
+// class: 1:1, a slight or heavy shrink or an enlargement, either sign.
+int sourceExtent(std::mt19937 &rng, int dest) {
+    const int m = dest < 0 ? -dest : dest;
+    int s = m;
+    switch (rng() % 5) {
+    case 0: // 1:1
+        break;
+    case 1: // slight shrink
+        s = m + 1 + int(rng() % 6);
+        break;
+    case 2: // heavy shrink
+        s = m * (2 + int(rng() % 6)) + int(rng() % 5);
+        break;
+    case 3: // enlargement
+        s = std::max(1, m / (2 + int(rng() % 3)));
+        break;
+    default:
+        s = 1 + int(rng() % 60);
+        break;
+    }
+    return rng() % 3 == 0 ? -s : s;
+}
+
+std::vector<uint32_t> stretchAll(const std::vector<Stretch> &moves, Dib &dst,
+                                 const std::vector<uint32_t> &start, const Dib *src, HRGN clip,
+                                 int mode, bool generic) {
+    dst.setPixels(start);
+    SelectClipRgn(dst.dc(), clip);
+    SetStretchBltMode(dst.dc(), mode);
+    sg_use_generic_paths(generic ? TRUE : FALSE);
+    for (const Stretch &m : moves)
+        EXPECT_TRUE(StretchBlt(dst.dc(), m.x, m.y, m.w, m.h, src ? src->dc() : dst.dc(), m.sx, m.sy,
+                               m.sw, m.sh, SRCCOPY));
+    sg_use_generic_paths(FALSE);
+    SelectClipRgn(dst.dc(), nullptr);
+    return dst.pixels();
+}
+
+TEST_F(StretchDirect, MatchesTheGenericPath) {
+    for (int mode : {COLORONCOLOR, BLACKONWHITE, WHITEONBLACK})
+        for (bool self : {false, true})
+            for (bool clipped : {false, true})
+                for (bool topDown : {true, false}) {
+                    const uint32_t seed = uint32_t(mode * 131 + (self ? 17 : 0) +
+                                                   (clipped ? 5 : 0) + (topDown ? 2 : 0));
+                    SCOPED_TRACE(testing::Message()
+                                 << "mode " << mode << ", seed " << seed << (self ? ", self" : "")
+                                 << (clipped ? ", clipped" : "") << (topDown ? "" : ", bottom-up"));
+                    std::mt19937 rng(seed);
+                    constexpr int kW = 97, kH = 61;
+                    Dib dst(kW, kH, 32, topDown), src(kW + 13, kH - 7, 32, !topDown);
+                    ASSERT_TRUE(dst.valid() && src.valid());
+                    dst.randomize(rng);
+                    src.randomize(rng);
+                    const std::vector<uint32_t> start = dst.pixels();
+                    std::vector<Stretch> moves;
+                    for (int i = 0; i < 120; ++i) {
+                        Stretch m{};
+                        if (self && i % 2 == 0) {
+                            // A squeeze step: the centre part shrunk into
+                            // itself, up to a few pixels smaller a side.
+                            const int l = int(rng() % 30), t = int(rng() % 20);
+                            const int ow = 8 + int(rng() % 60), oh = 6 + int(rng() % 40);
+                            const int a = int(rng() % 4), b = int(rng() % 4);
+                            const int c = int(rng() % 4), d = int(rng() % 4);
+                            m = Stretch{l + a, t + c, ow - a - b, oh - c - d, l, t, ow, oh};
+                        } else {
+                            m.w = (1 + int(rng() % 70)) * (rng() % 4 == 0 ? -1 : 1);
+                            m.h = (1 + int(rng() % 45)) * (rng() % 4 == 0 ? -1 : 1);
+                            m.x = int(rng() % (kW + 20)) - 10;
+                            m.y = int(rng() % (kH + 14)) - 7;
+                            m.sw = sourceExtent(rng, m.w);
+                            m.sh = sourceExtent(rng, m.h);
+                            m.sx = self ? m.x + int(rng() % 9) - 4 : int(rng() % kW) - 8;
+                            m.sy = self ? m.y + int(rng() % 7) - 3 : int(rng() % kH) - 6;
+                        }
+                        moves.push_back(m);
+                    }
+                    HRGN clip = clipped ? CreateEllipticRgn(4, 2, 90, 58) : nullptr;
+                    const Dib *from = self ? nullptr : &src;
+                    const auto fast = stretchAll(moves, dst, start, from, clip, mode, false);
+                    const auto generic = stretchAll(moves, dst, start, from, clip, mode, true);
+                    if (clip)
+                        DeleteObject(clip);
+                    ASSERT_EQ(fast.size(), generic.size());
+                    ASSERT_NE(fast, start); // the stretches painted
+                    for (size_t i = 0; i < fast.size(); ++i)
+                        ASSERT_EQ(fast[i], generic[i]) << "pixel " << i % kW << "," << i / kW;
+                }
+}
+
+} // namespace
