@@ -47,6 +47,47 @@ inline void ddaRange(int64_t i, int64_t D, int64_t S, int64_t &j0, int64_t &j1) 
     j1 = lastOf(u) + 1;
 }
 
+// ddaRange for successive destination indices i, i + step (step +1 or -1)
+// without a division per pixel: the quotient and remainder of the one
+// numerator the range depends on move by a constant each step. Enlarging
+// it is (2i + 1) S over 2D (j0); shrinking, L(i) = (2(i + 1) S - D) over 2D
+// (j1 - 1; j0 is L(i - 1) + 1, one step back). Every numerator is below
+// 2^64 for extents of 32 bits.
+struct DdaWalk {
+    uint64_t q = 0, r = 0, dq = 0, dr = 0, m = 1;
+    bool enlarging = true;
+
+    void start(int64_t i, int64_t D, int64_t S) {
+        const uint64_t u = uint64_t(i), d = uint64_t(D), s = uint64_t(S);
+        enlarging = D >= S;
+        m = 2 * d;
+        const uint64_t num = enlarging ? (2 * u + 1) * s : 2 * (u + 1) * s - d;
+        q = num / m, r = num % m;
+        dq = 2 * s / m, dr = 2 * s % m;
+    }
+    void up() {
+        q += dq, r += dr;
+        if (r >= m)
+            r -= m, ++q;
+    }
+    void down() {
+        q -= dq;
+        if (r < dr)
+            r += m - dr, --q;
+        else
+            r -= dr;
+    }
+    void range(int64_t i, int64_t &j0, int64_t &j1) const {
+        if (enlarging) {
+            j0 = int64_t(q);
+            j1 = j0 + 1;
+            return;
+        }
+        j1 = int64_t(q) + 1;
+        j0 = i == 0 ? 0 : int64_t(q - dq - (r < dr ? 1 : 0)) + 1;
+    }
+};
+
 // The source range of every destination pixel of one axis, inside the
 // source surface. Returns the destination pixels [first, last) that have a
 // source; lo/hi are indexed from `base`.
@@ -67,10 +108,22 @@ struct Axis {
         hi = reinterpret_cast<int32_t *>(scratch(slotHi, size_t(c1 - c0)));
         first = -1;
         last = -1;
+        // The generic path divides per pixel: the reference for the walk.
+        const bool divide = useGenericPaths();
+        DdaWalk walk;
+        walk.start(extent > 0 ? c0 - origin : int64_t(origin) - c0, D, S);
         for (int64_t c = c0; c < c1; ++c) {
             const int64_t i = extent > 0 ? c - origin : int64_t(origin) - c;
             int64_t j0, j1;
-            ddaRange(i, D, S, j0, j1);
+            if (divide) {
+                ddaRange(i, D, S, j0, j1);
+            } else {
+                walk.range(i, j0, j1);
+                if (extent > 0)
+                    walk.up();
+                else
+                    walk.down();
+            }
             int64_t a = srcExtent > 0 ? srcOrigin + j0 : int64_t(srcOrigin) - j1 + 1;
             int64_t b = srcExtent > 0 ? srcOrigin + j1 : int64_t(srcOrigin) - j0 + 1;
             a = std::max<int64_t>(a, 0);
@@ -290,8 +343,24 @@ bool stretchDirect(const DirectStretch &q) {
     };
 
     if (!self) {
-        for (int dy = q.box.top; dy < q.box.bottom; ++dy)
+        // Narrow spans (the columns of a fold, a thin strip) read a few
+        // cache lines from each of many rows: the rows a few ahead are
+        // fetched early, as a plain copy's stride would have them.
+        const bool narrow = span * 4 <= 256;
+        for (int dy = q.box.top; dy < q.box.bottom; ++dy) {
+            if (narrow && dy + 4 < q.box.bottom) {
+                const uint8_t *ahead = q.sbm.row(q.rows.from(dy + 4)) + size_t(q.spanLo) * 4;
+                for (size_t b = 0; b < span * 4; b += 64)
+                    __builtin_prefetch(ahead + b);
+                __builtin_prefetch(ahead + span * 4 - 1);
+                uint8_t *to = q.dbm.row(dy + 4) + size_t(q.box.left) * 4;
+                const size_t bytes = size_t(q.box.right - q.box.left) * 4;
+                for (size_t b = 0; b < bytes; b += 64)
+                    __builtin_prefetch(to + b, 1);
+                __builtin_prefetch(to + bytes - 1, 1);
+            }
             paintRow(dy);
+        }
         return true;
     }
     // Within one surface, shrinking or 1:1 with rows in order, f(dy) =
