@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace sg {
 namespace {
 
@@ -249,6 +253,128 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
         out[i] = mergeRun<And>(in + lo[i], len[i]);
 }
 
+// The same for runs of L or L + 1 pixels (a DDA's shrink), a row at a time
+// in vector passes. With P the largest power of two not above L, windows of
+// P pixels are built by doubling (w[k] merges k .. k + P - 1); the run
+// starting at k merges the windows at k and at k + n - P, so one more pass
+// (choosing the second window by a per-column mask set once per call) gives
+// every run's merge at its start, and the destination row is those starts
+// gathered: by permutes of 16-pixel blocks where L is 1, else one read each.
+class RunMerger {
+  public:
+    // Takes the runs (start relative to the span, length), false when they
+    // are not all of L or L + 1 pixels with L below 8.
+    bool setUp(const int32_t *lo, const int32_t *len, int n, size_t span) {
+        int shortest = INT32_MAX, longest = 0;
+        for (int i = 0; i < n; ++i) {
+            shortest = std::min(shortest, len[i]);
+            longest = std::max(longest, len[i]);
+        }
+        if (shortest < 1 || shortest >= 8 || longest > shortest + 1)
+            return false;
+        L_ = shortest;
+        P_ = 1;
+        while (P_ * 2 <= L_)
+            P_ *= 2;
+        span_ = span;
+        n_ = n;
+        starts_.assign(lo, lo + n);
+        longer_.assign(span, 0u);
+        for (int i = 0; i < n; ++i)
+            if (len[i] > L_)
+                longer_[size_t(lo[i])] = ~0u;
+        w_[0].resize(P_ > 1 ? span : 0);
+        w_[1].resize(P_ > 2 ? span : 0);
+        q_.assign(span + 16, 0u);
+        blocks_.clear();
+#if defined(__x86_64__)
+        if (L_ == 1 && kAvx2Gather) {
+            // Eight starts lie within 16 pixels (in either order, the
+            // columns may be mirrored): a block's lowest start and the
+            // offsets of its starts from it.
+            for (int i = 0; i + 8 <= n; i += 8) {
+                Block b;
+                b.base = *std::min_element(lo + i, lo + i + 8);
+                for (int k = 0; k < 8; ++k)
+                    b.offset[k] = lo[i + k] - b.base;
+                if (*std::max_element(b.offset, b.offset + 8) >= 16) {
+                    blocks_.clear();
+                    break;
+                }
+                blocks_.push_back(b);
+            }
+        }
+#endif
+        return true;
+    }
+
+    template <bool And> void row(const uint32_t *in, uint32_t *out) {
+        auto op = [](uint32_t a, uint32_t b) { return And ? a & b : a | b; };
+        const uint32_t *w = in;
+        size_t valid = span_; // windows defined at [0, valid)
+        for (int width = 1, t = 0; width < P_; width *= 2, t ^= 1) {
+            uint32_t *to = w_[t].data();
+            valid -= size_t(width);
+            for (size_t k = 0; k < valid; ++k)
+                to[k] = op(w[k], w[k + size_t(width)]);
+            w = to;
+        }
+        // Starts k in [0, span - L]; the second window at k + d or k + d + 1.
+        const size_t d = size_t(L_ - P_), count = span_ - size_t(L_) + 1;
+        uint32_t *q = q_.data();
+        const uint32_t *longer = longer_.data();
+        for (size_t k = 0; k + 1 < count; ++k) {
+            const uint32_t second = (w[k + d] & ~longer[k]) | (w[k + d + 1] & longer[k]);
+            q[k] = op(w[k], second);
+        }
+        // The last start has a run of L pixels (one of L + 1 would end past
+        // the span).
+        q[count - 1] = op(w[count - 1], w[count - 1 + d]);
+        int i = 0;
+#if defined(__x86_64__)
+        if (!blocks_.empty()) {
+            gatherBlocks(out, q, blocks_.data(), blocks_.size());
+            i = int(blocks_.size()) * 8;
+        }
+#endif
+        for (; i < n_; ++i)
+            out[i] = q[starts_[size_t(i)]];
+    }
+
+  private:
+    struct Block {
+        int32_t base;
+        int32_t offset[8];
+    };
+#if defined(__x86_64__)
+    static const bool kAvx2Gather;
+    __attribute__((target("avx2"))) static void gatherBlocks(uint32_t *out, const uint32_t *q,
+                                                             const Block *blocks, size_t count) {
+        const __m256i seven = _mm256_set1_epi32(7);
+        for (size_t j = 0; j < count; ++j) {
+            const Block &b = blocks[j];
+            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.offset));
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + b.base));
+            const __m256i high =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + b.base + 8));
+            const __m256i fromLow = _mm256_permutevar8x32_epi32(low, at);
+            const __m256i fromHigh = _mm256_permutevar8x32_epi32(high, at);
+            const __m256i useHigh = _mm256_cmpgt_epi32(at, seven);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
+                                _mm256_blendv_epi8(fromLow, fromHigh, useHigh));
+        }
+    }
+#endif
+    int L_ = 1, P_ = 1, n_ = 0;
+    size_t span_ = 0;
+    std::vector<int32_t> starts_;
+    std::vector<uint32_t> longer_, q_, w_[2];
+    std::vector<Block> blocks_;
+};
+#if defined(__x86_64__)
+const bool RunMerger::kAvx2Gather = __builtin_cpu_supports("avx2");
+#endif
+
 struct DirectStretch {
     Bitmap &dbm;
     const Bitmap &sbm;
@@ -283,6 +409,9 @@ bool stretchDirect(const DirectStretch &q) {
         oneColumn = q.cols.to(c) - q.cols.from(c) == 1;
     std::vector<ColumnRun> runs;
     std::vector<int32_t> lo, len;
+    // Runs of a few pixels (a slight shrink) merge a row at a time.
+    RunMerger merger;
+    bool byRuns = false;
     if (single || oneColumn) {
         buildColumnRuns(q.cols, q.box.left, q.box.right, q.srcWidth, q.spanLo, runs);
     } else {
@@ -293,6 +422,7 @@ bool stretchDirect(const DirectStretch &q) {
             lo[size_t(i)] = q.cols.from(c) - q.spanLo;
             len[size_t(i)] = q.cols.to(c) - q.cols.from(c);
         }
+        byRuns = merger.setUp(lo.data(), len.data(), n, span);
     }
     std::vector<uint32_t> buffer(span), merged(oneColumn ? 0 : size_t(n));
     const bool isAnd = q.mode == BLACKONWHITE;
@@ -324,10 +454,16 @@ bool stretchDirect(const DirectStretch &q) {
         }
         const uint32_t *cols = in;
         if (!oneColumn && !single) {
-            if (isAnd)
+            if (byRuns) {
+                if (isAnd)
+                    merger.row<true>(in, merged.data());
+                else
+                    merger.row<false>(in, merged.data());
+            } else if (isAnd) {
                 mergeColumns<true>(merged.data(), in, lo.data(), len.data(), n);
-            else
+            } else {
                 mergeColumns<false>(merged.data(), in, lo.data(), len.data(), n);
+            }
             cols = merged.data();
         }
         uint32_t *out = reinterpret_cast<uint32_t *>(q.dbm.row(dy));
