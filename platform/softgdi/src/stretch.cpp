@@ -225,6 +225,22 @@ void writeRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &
     }
 }
 
+// The same within one row that is its own source (source index spanLo +
+// src in the row), the runs [0, firstAfter) right to left, then the others
+// left to right (see stretchDirect).
+void writeRunsInPlace(uint32_t *row, int spanLo, const std::vector<ColumnRun> &runs,
+                      size_t firstAfter, int x0, int x1) {
+    auto copyRun = [&](const ColumnRun &r) {
+        const int a = std::max(r.dst, x0), b = std::min(r.dst + r.n, x1);
+        if (a < b)
+            copyBytes(row + a, row + spanLo + r.src + (a - r.dst), size_t(b - a) * 4);
+    };
+    for (size_t k = firstAfter; k-- > 0;)
+        copyRun(runs[k]);
+    for (size_t k = firstAfter; k < runs.size(); ++k)
+        copyRun(runs[k]);
+}
+
 // AND (BLACKONWHITE) or OR (WHITEONBLACK) of p[0..n), n >= 1. Both are
 // idempotent, so overlapping reads cover a run of any length without a
 // loop per pixel for the short runs of a slight shrink.
@@ -424,6 +440,20 @@ bool stretchDirect(const DirectStretch &q) {
         }
         byRuns = merger.setUp(lo.data(), len.data(), n, span);
     }
+    // Within one surface, rows whose runs are all plain copies with source
+    // offsets (source column - destination column) that never decrease:
+    // those at or left of their destination (the first `firstAfter` runs)
+    // copied right to left, then the rest left to right, read every column
+    // before it is written.
+    bool inPlace = self && !runs.empty();
+    size_t firstAfter = 0;
+    for (size_t k = 0; k < runs.size() && inPlace; ++k) {
+        const int64_t f = int64_t(q.spanLo) + runs[k].src - runs[k].dst;
+        inPlace = (runs[k].dir == 1 || runs[k].n == 1) &&
+                  (k == 0 || f >= int64_t(q.spanLo) + runs[k - 1].src - runs[k - 1].dst);
+        if (f <= 0)
+            firstAfter = k + 1;
+    }
     std::vector<uint32_t> buffer(span), merged(oneColumn ? 0 : size_t(n));
     const bool isAnd = q.mode == BLACKONWHITE;
 
@@ -433,7 +463,20 @@ bool stretchDirect(const DirectStretch &q) {
         if (single || r1 - r0 == 1) {
             const int sr = single ? keptRow(r0, r1, q.srcHeight) : r0;
             in = reinterpret_cast<const uint32_t *>(q.sbm.row(sr)) + q.spanLo;
-            if (self) { // read before the row is written
+            if (self && sr == dy && (single || oneColumn)) {
+                // The row is its own source. Runs that read before they
+                // write are copied in place when the row has one visible
+                // part; otherwise the row is read first.
+                const RECT *only = nullptr;
+                int parts = 0;
+                for (const RECT &rc : q.rects)
+                    if (dy >= rc.top && dy < rc.bottom)
+                        ++parts, only = &rc;
+                if (inPlace && parts == 1) {
+                    writeRunsInPlace(reinterpret_cast<uint32_t *>(q.dbm.row(dy)), q.spanLo, runs,
+                                     firstAfter, only->left, only->right);
+                    return;
+                }
                 copyBytes(buffer.data(), in, span * 4);
                 in = buffer.data();
             }
