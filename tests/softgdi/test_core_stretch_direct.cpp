@@ -93,6 +93,15 @@ TEST_F(StretchDirect, MatchesTheGenericPath) {
                             m.sh = sourceExtent(rng, m.h);
                             m.sx = self ? m.x + int(rng() % 9) - 4 : int(rng() % kW) - 8;
                             m.sy = self ? m.y + int(rng() % 7) - 3 : int(rng() % kH) - 6;
+                            if (i % 4 == 1) {
+                                // 1:1 with an axis or both mirrored, the
+                                // source often across an edge of its surface.
+                                const int mirror = 1 + int(rng() % 3);
+                                m.sw = (mirror & 1) ? -m.w : m.w;
+                                m.sh = (mirror & 2) ? -m.h : m.h;
+                                m.sx = int(rng() % (kW + 40)) - 20;
+                                m.sy = int(rng() % (kH + 20)) - 10;
+                            }
                         }
                         moves.push_back(m);
                     }

@@ -559,6 +559,70 @@ bool stretchDirect(const DirectStretch &q) {
     return true;
 }
 
+// A 1:1 transfer with one or both axes mirrored (the extents' magnitudes
+// equal, a sign differing): every destination pixel shows one source pixel,
+// so between 32-bit surfaces of one format it is a copy of rows, each
+// forward or reversed, whatever the stretch mode (HALFTONE aside, which
+// goes through the colours). Returns -1 when it does not apply (nothing
+// written), else whether anything was painted.
+int mirroredCopy(Dc &dst, const Dc &src, int x, int y, int width, int height, int srcX, int srcY,
+                 int srcWidth, int srcHeight) {
+    Bitmap &dbm = dst.surface();
+    const Bitmap &sbm = src.surface();
+    auto magnitude = [](int v) { return v < 0 ? -int64_t(v) : int64_t(v); };
+    if (&sbm == &dbm || dbm.bitsPerPixel != 32 || sbm.bitsPerPixel != 32 ||
+        dst.st.stretchMode == HALFTONE || magnitude(width) != magnitude(srcWidth) ||
+        magnitude(height) != magnitude(srcHeight))
+        return -1;
+    SourceConverter conv;
+    conv.init(sbm, &src, dbm, dst);
+    if (!conv.identity())
+        return -1;
+    // Along an axis destination c shows source origin' + dir (c - origin),
+    // dir -1 where the signs differ; the part whose source lies inside the
+    // source surface (an interval: the map has slope +-1) is painted.
+    struct Map {
+        int64_t lo, hi, dir, shift; // source = dir * c + shift
+    };
+    auto axis = [](int origin, int extent, int srcOrigin, int srcExtent, int destLimit,
+                   int srcLimit) {
+        const Span64 d = extentSpan(origin, extent);
+        Map m{std::max<int64_t>(d.lo, 0), std::min<int64_t>(d.hi, destLimit),
+              (extent < 0) == (srcExtent < 0) ? 1 : -1, 0};
+        m.shift = int64_t(srcOrigin) - m.dir * origin;
+        // 0 <= dir c + shift < srcLimit
+        const int64_t a = m.dir > 0 ? -m.shift : m.shift - srcLimit + 1;
+        const int64_t b = m.dir > 0 ? srcLimit - m.shift : m.shift + 1;
+        m.lo = std::max(m.lo, a);
+        m.hi = std::min(m.hi, b);
+        return m;
+    };
+    const Map cols = axis(x, width, srcX, srcWidth, dbm.width, sbm.width);
+    const Map rows = axis(y, height, srcY, srcHeight, dbm.height, sbm.height);
+    if (cols.lo >= cols.hi || rows.lo >= rows.hi)
+        return 0;
+    std::vector<RECT> rects;
+    clipRects(dst, RECT{int(cols.lo), int(rows.lo), int(cols.hi), int(rows.hi)}, rects);
+    if (rects.empty())
+        return 0;
+    for (const RECT &rc : rects) {
+        const size_t n = size_t(rc.right - rc.left);
+        for (int dy = rc.top; dy < rc.bottom; ++dy) {
+            uint32_t *to = reinterpret_cast<uint32_t *>(dbm.row(dy)) + rc.left;
+            const int sy = int(rows.dir * dy + rows.shift);
+            const uint32_t *from =
+                reinterpret_cast<const uint32_t *>(sbm.row(sy)) + (cols.dir * rc.left + cols.shift);
+            if (cols.dir > 0) {
+                copyBytes(to, from, n * 4);
+            } else {
+                for (size_t k = 0; k < n; ++k)
+                    to[k] = from[-ptrdiff_t(k)];
+            }
+        }
+    }
+    return 1;
+}
+
 } // namespace
 } // namespace sg
 
@@ -583,6 +647,15 @@ SG_API BOOL WINAPI StretchBlt(HDC hdest, int x, int y, int width, int height, HD
     if (width == srcWidth && height == srcHeight)
         return BitBlt(hdest, x, y, width, height, hsrc, srcX, srcY, ropCode);
 
+    if (rop == 0xCC && !useGenericPaths()) {
+        const int mirrored =
+            mirroredCopy(*dst, *src, x, y, width, height, srcX, srcY, srcWidth, srcHeight);
+        if (mirrored >= 0) {
+            if (mirrored > 0)
+                notifyPainted(*dst);
+            return TRUE;
+        }
+    }
     Bitmap &dbm = dst->surface();
     const Bitmap *sbm = &src->surface();
     Axis cols, rows;
