@@ -269,13 +269,35 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
         out[i] = mergeRun<And>(in + lo[i], len[i]);
 }
 
-// The same for runs of L or L + 1 pixels (a DDA's shrink), a row at a time
-// in vector passes. With P the largest power of two not above L, windows of
-// P pixels are built by doubling (w[k] merges k .. k + P - 1); the run
-// starting at k merges the windows at k and at k + n - P, so one more pass
-// (choosing the second window by a per-column mask set once per call) gives
-// every run's merge at its start, and the destination row is those starts
-// gathered: by permutes of 16-pixel blocks where L is 1, else one read each.
+// The same for runs of L or L + 1 pixels (a DDA's shrink), a row at a time.
+// With P the largest power of two not above L, windows of P pixels are
+// built by doubling (w[k] merges k .. k + P - 1, a few vector passes over
+// the row), and the run of n pixels starting at k is the merge of the
+// windows at k and at k + n - P: two reads a destination pixel. Where L is
+// 1, eight destination pixels read within 16 source pixels, and are merged
+// by permutes of that block.
+#if defined(__x86_64__)
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+template <bool And>
+[[gnu::always_inline]] inline uint32_t *windowPass(const uint32_t *from, uint32_t *to, size_t count,
+                                                   size_t width) {
+    for (size_t k = 0; k < count; ++k)
+        to[k] = And ? from[k] & from[k + width] : from[k] | from[k + width];
+    return to;
+}
+template <bool And> uint32_t *windowPassPlain(const uint32_t *f, uint32_t *t, size_t n, size_t w) {
+    return windowPass<And>(f, t, n, w);
+}
+#if defined(__x86_64__)
+template <bool And>
+__attribute__((target("avx2"))) uint32_t *windowPassAvx2(const uint32_t *f, uint32_t *t, size_t n,
+                                                         size_t w) {
+    return windowPass<And>(f, t, n, w);
+}
+#endif
+
 class RunMerger {
   public:
     // Takes the runs (start relative to the span, length), false when they
@@ -288,35 +310,35 @@ class RunMerger {
         }
         if (shortest < 1 || shortest >= 8 || longest > shortest + 1)
             return false;
-        L_ = shortest;
         P_ = 1;
-        while (P_ * 2 <= L_)
+        while (P_ * 2 <= shortest)
             P_ *= 2;
         span_ = span;
         n_ = n;
-        starts_.assign(lo, lo + n);
-        longer_.assign(span, 0u);
-        for (int i = 0; i < n; ++i)
-            if (len[i] > L_)
-                longer_[size_t(lo[i])] = ~0u;
+        first_.resize(size_t(n));
+        second_.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            first_[size_t(i)] = lo[i];
+            second_[size_t(i)] = lo[i] + len[i] - P_;
+        }
         w_[0].resize(P_ > 1 ? span : 0);
         w_[1].resize(P_ > 2 ? span : 0);
-        q_.assign(span + 16, 0u);
         blocks_.clear();
 #if defined(__x86_64__)
-        if (L_ == 1 && kAvx2Gather) {
-            // Eight starts lie within 16 pixels (in either order, the
-            // columns may be mirrored): a block's lowest start and the
-            // offsets of its starts from it.
+        if (P_ == 1 && kAvx2) {
+            // Blocks of eight destination pixels reading within 16 source
+            // pixels [base, base + 16) of the span (in either order: the
+            // columns may be mirrored), from the left.
             for (int i = 0; i + 8 <= n; i += 8) {
                 Block b;
                 b.base = *std::min_element(lo + i, lo + i + 8);
-                for (int k = 0; k < 8; ++k)
-                    b.offset[k] = lo[i + k] - b.base;
-                if (*std::max_element(b.offset, b.offset + 8) >= 16) {
-                    blocks_.clear();
-                    break;
+                for (int k = 0; k < 8; ++k) {
+                    b.first[k] = first_[size_t(i + k)] - b.base;
+                    b.second[k] = second_[size_t(i + k)] - b.base;
                 }
+                if (*std::max_element(b.first, b.first + 8) >= 16 ||
+                    *std::max_element(b.second, b.second + 8) >= 16 || size_t(b.base) + 16 > span)
+                    break;
                 blocks_.push_back(b);
             }
         }
@@ -325,71 +347,63 @@ class RunMerger {
     }
 
     template <bool And> void row(const uint32_t *in, uint32_t *out) {
-        auto op = [](uint32_t a, uint32_t b) { return And ? a & b : a | b; };
         const uint32_t *w = in;
         size_t valid = span_; // windows defined at [0, valid)
         for (int width = 1, t = 0; width < P_; width *= 2, t ^= 1) {
-            uint32_t *to = w_[t].data();
             valid -= size_t(width);
-            for (size_t k = 0; k < valid; ++k)
-                to[k] = op(w[k], w[k + size_t(width)]);
-            w = to;
+#if defined(__x86_64__)
+            if (kAvx2) {
+                w = windowPassAvx2<And>(w, w_[t].data(), valid, size_t(width));
+                continue;
+            }
+#endif
+            w = windowPassPlain<And>(w, w_[t].data(), valid, size_t(width));
         }
-        // Starts k in [0, span - L]; the second window at k + d or k + d + 1.
-        const size_t d = size_t(L_ - P_), count = span_ - size_t(L_) + 1;
-        uint32_t *q = q_.data();
-        const uint32_t *longer = longer_.data();
-        for (size_t k = 0; k + 1 < count; ++k) {
-            const uint32_t second = (w[k + d] & ~longer[k]) | (w[k + d + 1] & longer[k]);
-            q[k] = op(w[k], second);
-        }
-        // The last start has a run of L pixels (one of L + 1 would end past
-        // the span).
-        q[count - 1] = op(w[count - 1], w[count - 1 + d]);
-        int i = 0;
+        size_t i = 0;
 #if defined(__x86_64__)
         if (!blocks_.empty()) {
-            gatherBlocks(out, q, blocks_.data(), blocks_.size());
-            i = int(blocks_.size()) * 8;
+            mergeBlocks(out, w, blocks_.data(), blocks_.size(), And);
+            i = blocks_.size() * 8;
         }
 #endif
-        for (; i < n_; ++i)
-            out[i] = q[starts_[size_t(i)]];
+        const int32_t *a = first_.data(), *b = second_.data();
+        for (; i < size_t(n_); ++i)
+            out[i] = And ? w[a[i]] & w[b[i]] : w[a[i]] | w[b[i]];
     }
 
   private:
     struct Block {
         int32_t base;
-        int32_t offset[8];
+        int32_t first[8], second[8];
     };
 #if defined(__x86_64__)
-    static const bool kAvx2Gather;
-    __attribute__((target("avx2"))) static void gatherBlocks(uint32_t *out, const uint32_t *q,
-                                                             const Block *blocks, size_t count) {
-        const __m256i seven = _mm256_set1_epi32(7);
+    __attribute__((target("avx2"))) static __m256i pick(__m256i low, __m256i high, __m256i at) {
+        const __m256i fromLow = _mm256_permutevar8x32_epi32(low, at);
+        const __m256i fromHigh = _mm256_permutevar8x32_epi32(high, at);
+        return _mm256_blendv_epi8(fromLow, fromHigh, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+    }
+    __attribute__((target("avx2"))) static void
+    mergeBlocks(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
         for (size_t j = 0; j < count; ++j) {
             const Block &b = blocks[j];
-            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.offset));
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + b.base));
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base));
             const __m256i high =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + b.base + 8));
-            const __m256i fromLow = _mm256_permutevar8x32_epi32(low, at);
-            const __m256i fromHigh = _mm256_permutevar8x32_epi32(high, at);
-            const __m256i useHigh = _mm256_cmpgt_epi32(at, seven);
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base + 8));
+            const __m256i x =
+                pick(low, high, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.first)));
+            const __m256i y =
+                pick(low, high, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.second)));
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
-                                _mm256_blendv_epi8(fromLow, fromHigh, useHigh));
+                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
         }
     }
 #endif
-    int L_ = 1, P_ = 1, n_ = 0;
+    int P_ = 1, n_ = 0;
     size_t span_ = 0;
-    std::vector<int32_t> starts_;
-    std::vector<uint32_t> longer_, q_, w_[2];
+    std::vector<int32_t> first_, second_;
+    std::vector<uint32_t> w_[2];
     std::vector<Block> blocks_;
 };
-#if defined(__x86_64__)
-const bool RunMerger::kAvx2Gather = __builtin_cpu_supports("avx2");
-#endif
 
 struct DirectStretch {
     Bitmap &dbm;
