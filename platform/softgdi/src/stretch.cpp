@@ -367,6 +367,10 @@ class RunMerger {
         }
 #endif
         const int32_t *a = first_.data(), *b = second_.data();
+#if defined(__x86_64__)
+        if (kAvx2)
+            i = gatherPairs(out, w, a, b, i, size_t(n_), And);
+#endif
         for (; i < size_t(n_); ++i)
             out[i] = And ? w[a[i]] & w[b[i]] : w[a[i]] | w[b[i]];
     }
@@ -381,6 +385,21 @@ class RunMerger {
         const __m256i fromLow = _mm256_permutevar8x32_epi32(low, at);
         const __m256i fromHigh = _mm256_permutevar8x32_epi32(high, at);
         return _mm256_blendv_epi8(fromLow, fromHigh, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+    }
+    // Pixels [i, n) eight at a time by gathers; returns where it stopped.
+    __attribute__((target("avx2"))) static size_t gatherPairs(uint32_t *out, const uint32_t *w,
+                                                              const int32_t *a, const int32_t *b,
+                                                              size_t i, size_t n, bool isAnd) {
+        const int *base = reinterpret_cast<const int *>(w);
+        for (; i + 8 <= n; i += 8) {
+            const __m256i x = _mm256_i32gather_epi32(
+                base, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i)), 4);
+            const __m256i y = _mm256_i32gather_epi32(
+                base, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i)), 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
+        }
+        return i;
     }
     __attribute__((target("avx2"))) static void
     mergeBlocks(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
@@ -470,6 +489,9 @@ bool stretchDirect(const DirectStretch &q) {
     }
     std::vector<uint32_t> buffer(span), merged(oneColumn ? 0 : size_t(n));
     const bool isAnd = q.mode == BLACKONWHITE;
+    const bool wholeBox = q.rects.size() == 1 && q.rects[0].left == q.box.left &&
+                          q.rects[0].right == q.box.right && q.rects[0].top == q.box.top &&
+                          q.rects[0].bottom == q.box.bottom;
 
     auto paintRow = [&](int dy) {
         const int r0 = q.rows.from(dy), r1 = q.rows.to(dy);
@@ -510,20 +532,25 @@ bool stretchDirect(const DirectStretch &q) {
             in = acc;
         }
         const uint32_t *cols = in;
+        uint32_t *out = reinterpret_cast<uint32_t *>(q.dbm.row(dy));
         if (!oneColumn && !single) {
+            // Merged straight into the row when all of it is visible and it
+            // is not read here.
+            uint32_t *to = wholeBox && !self ? out + q.box.left : merged.data();
             if (byRuns) {
                 if (isAnd)
-                    merger.row<true>(in, merged.data());
+                    merger.row<true>(in, to);
                 else
-                    merger.row<false>(in, merged.data());
+                    merger.row<false>(in, to);
             } else if (isAnd) {
-                mergeColumns<true>(merged.data(), in, lo.data(), len.data(), n);
+                mergeColumns<true>(to, in, lo.data(), len.data(), n);
             } else {
-                mergeColumns<false>(merged.data(), in, lo.data(), len.data(), n);
+                mergeColumns<false>(to, in, lo.data(), len.data(), n);
             }
+            if (to != merged.data())
+                return;
             cols = merged.data();
         }
-        uint32_t *out = reinterpret_cast<uint32_t *>(q.dbm.row(dy));
         for (const RECT &rc : q.rects) {
             if (dy < rc.top || dy >= rc.bottom)
                 continue;
