@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -193,10 +194,74 @@ void buildColumnRuns(const Axis &cols, int left, int right, int srcWidth, int sp
     }
 }
 
+// Pixel copies between rows that do not overlap, V bytes a vector: forward,
+// or reversed (d[k] = s[-k]); a last vector overlapping the one before it
+// covers the tail.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+typedef uint32_t Pixels8 __attribute__((vector_size(32)));
+#if !defined(__clang__)
+typedef int32_t Lanes4 __attribute__((vector_size(16)));
+typedef int32_t Lanes8 __attribute__((vector_size(32)));
+#endif
+template <int V> using PixelVec = std::conditional_t<V == 32, Pixels8, Pixels4>;
+
+#if defined(__clang__)
+[[gnu::always_inline]] inline void reverseLanes(Pixels4 &v) {
+    v = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+[[gnu::always_inline]] inline void reverseLanes(Pixels8 &v) {
+    v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+#else
+[[gnu::always_inline]] inline void reverseLanes(Pixels4 &v) {
+    v = __builtin_shuffle(v, Lanes4{3, 2, 1, 0});
+}
+[[gnu::always_inline]] inline void reverseLanes(Pixels8 &v) {
+    v = __builtin_shuffle(v, Lanes8{7, 6, 5, 4, 3, 2, 1, 0});
+}
+#endif
+
+template <int V>
+[[gnu::always_inline]] inline void copyPixels(uint32_t *d, const uint32_t *s, size_t n) {
+    constexpr size_t k = V / 4;
+    if (n < k) {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
+        return;
+    }
+    PixelVec<V> v;
+    for (size_t i = 0; i + k <= n; i += k) {
+        std::memcpy(&v, s + i, V);
+        std::memcpy(d + i, &v, V);
+    }
+    std::memcpy(&v, s + n - k, V);
+    std::memcpy(d + n - k, &v, V);
+}
+template <int V>
+[[gnu::always_inline]] inline void copyReversed(uint32_t *d, const uint32_t *s, size_t n) {
+    constexpr size_t k = V / 4;
+    if (n < k) {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[-ptrdiff_t(i)];
+        return;
+    }
+    PixelVec<V> v;
+    for (size_t i = 0; i + k <= n; i += k) {
+        std::memcpy(&v, s - ptrdiff_t(i + k - 1), V);
+        reverseLanes(v);
+        std::memcpy(d + i, &v, V);
+    }
+    std::memcpy(&v, s - ptrdiff_t(n - 1), V);
+    reverseLanes(v);
+    std::memcpy(d + n - k, &v, V);
+}
+
 // Writes destination columns [x0, x1) of one row from the runs (sorted by
-// column, covering the call's box).
-void writeRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &runs, int x0,
-               int x1) {
+// column, covering the call's box); `in` is not the destination row.
+template <int V>
+[[gnu::always_inline]] inline void writeRunsWith(uint32_t *out, const uint32_t *in,
+                                                 const std::vector<ColumnRun> &runs, int x0,
+                                                 int x1) {
     // The first run reaching past x0.
     size_t i = 0, hi = runs.size();
     while (i < hi) {
@@ -213,16 +278,35 @@ void writeRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &
         uint32_t *to = out + a;
         const int n = b - a;
         if (r.dir == 1) {
-            copyBytes(to, from, size_t(n) * 4);
+            copyPixels<V>(to, from, size_t(n));
         } else if (r.dir == -1) {
-            for (int k = 0; k < n; ++k)
-                to[k] = from[-k];
+            copyReversed<V>(to, from, size_t(n));
         } else {
             const uint32_t v = *from;
             for (int k = 0; k < n; ++k)
                 to[k] = v;
         }
     }
+}
+void writeRunsPlain(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &runs, int x0,
+                    int x1) {
+    writeRunsWith<16>(out, in, runs, x0, x1);
+}
+#if defined(__x86_64__)
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+__attribute__((target("avx2"))) void writeRunsAvx2(uint32_t *out, const uint32_t *in,
+                                                   const std::vector<ColumnRun> &runs, int x0,
+                                                   int x1) {
+    writeRunsWith<32>(out, in, runs, x0, x1);
+}
+#endif
+void writeRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &runs, int x0,
+               int x1) {
+#if defined(__x86_64__)
+    if (kAvx2)
+        return writeRunsAvx2(out, in, runs, x0, x1);
+#endif
+    writeRunsPlain(out, in, runs, x0, x1);
 }
 
 // The same within one row that is its own source (source index spanLo +
@@ -276,10 +360,6 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
 // windows at k and at k + n - P: two reads a destination pixel. Where L is
 // 1, eight destination pixels read within 16 source pixels, and are merged
 // by permutes of that block.
-#if defined(__x86_64__)
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
 template <bool And>
 [[gnu::always_inline]] inline uint32_t *windowPass(const uint32_t *from, uint32_t *to, size_t count,
                                                    size_t width) {
@@ -600,6 +680,33 @@ bool stretchDirect(const DirectStretch &q) {
     return true;
 }
 
+// The rows of a destination rectangle from source rows `step` bytes apart,
+// each copied forward or reversed (the source row starts at its pixel for
+// the rectangle's left column).
+template <int V>
+[[gnu::always_inline]] inline void copyRowsWith(Bitmap &dbm, const RECT &rc, const uint8_t *from,
+                                                ptrdiff_t step, bool reversed) {
+    const size_t n = size_t(rc.right - rc.left);
+    for (int dy = rc.top; dy < rc.bottom; ++dy, from += step) {
+        uint32_t *to = reinterpret_cast<uint32_t *>(dbm.row(dy)) + rc.left;
+        const uint32_t *s = reinterpret_cast<const uint32_t *>(from);
+        if (reversed)
+            copyReversed<V>(to, s, n);
+        else
+            copyPixels<V>(to, s, n);
+    }
+}
+void copyRowsPlain(Bitmap &dbm, const RECT &rc, const uint8_t *from, ptrdiff_t step,
+                   bool reversed) {
+    copyRowsWith<16>(dbm, rc, from, step, reversed);
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void copyRowsAvx2(Bitmap &dbm, const RECT &rc, const uint8_t *from,
+                                                  ptrdiff_t step, bool reversed) {
+    copyRowsWith<32>(dbm, rc, from, step, reversed);
+}
+#endif
+
 // A 1:1 transfer with one or both axes mirrored (the extents' magnitudes
 // equal, a sign differing): every destination pixel shows one source pixel,
 // so between 32-bit surfaces of one format it is a copy of rows, each
@@ -647,19 +754,16 @@ int mirroredCopy(Dc &dst, const Dc &src, int x, int y, int width, int height, in
     if (rects.empty())
         return 0;
     for (const RECT &rc : rects) {
-        const size_t n = size_t(rc.right - rc.left);
-        for (int dy = rc.top; dy < rc.bottom; ++dy) {
-            uint32_t *to = reinterpret_cast<uint32_t *>(dbm.row(dy)) + rc.left;
-            const int sy = int(rows.dir * dy + rows.shift);
-            const uint32_t *from =
-                reinterpret_cast<const uint32_t *>(sbm.row(sy)) + (cols.dir * rc.left + cols.shift);
-            if (cols.dir > 0) {
-                copyBytes(to, from, n * 4);
-            } else {
-                for (size_t k = 0; k < n; ++k)
-                    to[k] = from[-ptrdiff_t(k)];
-            }
+        const int64_t first = rows.dir * rc.top + rows.shift;
+        const uint8_t *from = sbm.row(int(first)) + (cols.dir * rc.left + cols.shift) * 4;
+        const ptrdiff_t step = rows.dir * sbm.stride;
+#if defined(__x86_64__)
+        if (kAvx2) {
+            copyRowsAvx2(dbm, rc, from, step, cols.dir < 0);
+            continue;
         }
+#endif
+        copyRowsPlain(dbm, rc, from, step, cols.dir < 0);
     }
     return 1;
 }
