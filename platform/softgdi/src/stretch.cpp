@@ -325,6 +325,42 @@ void writeRunsInPlace(uint32_t *row, int spanLo, const std::vector<ColumnRun> &r
         copyRun(runs[k]);
 }
 
+// acc = the merge of source rows [r0, r1), columns [x, x + span).
+template <bool And>
+[[gnu::always_inline]] inline void mergeRowsWith(uint32_t *acc, const Bitmap &sbm, int r0, int r1,
+                                                 int x, size_t span) {
+    const uint32_t *first = reinterpret_cast<const uint32_t *>(sbm.row(r0)) + x;
+    const uint32_t *second = reinterpret_cast<const uint32_t *>(sbm.row(r0 + 1)) + x;
+    for (size_t k = 0; k < span; ++k)
+        acc[k] = And ? first[k] & second[k] : first[k] | second[k];
+    for (int sr = r0 + 2; sr < r1; ++sr) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(sbm.row(sr)) + x;
+        for (size_t k = 0; k < span; ++k)
+            acc[k] = And ? acc[k] & row[k] : acc[k] | row[k];
+    }
+}
+template <bool And>
+void mergeRowsPlain(uint32_t *acc, const Bitmap &sbm, int r0, int r1, int x, size_t span) {
+    mergeRowsWith<And>(acc, sbm, r0, r1, x, span);
+}
+#if defined(__x86_64__)
+template <bool And>
+__attribute__((target("avx2"))) void mergeRowsAvx2(uint32_t *acc, const Bitmap &sbm, int r0, int r1,
+                                                   int x, size_t span) {
+    mergeRowsWith<And>(acc, sbm, r0, r1, x, span);
+}
+#endif
+// Two rows or more (r1 - r0 >= 2).
+void mergeRows(uint32_t *acc, const Bitmap &sbm, int r0, int r1, int x, size_t span, bool isAnd) {
+#if defined(__x86_64__)
+    if (kAvx2)
+        return isAnd ? mergeRowsAvx2<true>(acc, sbm, r0, r1, x, span)
+                     : mergeRowsAvx2<false>(acc, sbm, r0, r1, x, span);
+#endif
+    isAnd ? mergeRowsPlain<true>(acc, sbm, r0, r1, x, span)
+          : mergeRowsPlain<false>(acc, sbm, r0, r1, x, span);
+}
+
 // AND (BLACKONWHITE) or OR (WHITEONBLACK) of p[0..n), n >= 1. Both are
 // idempotent, so overlapping reads cover a run of any length without a
 // loop per pixel for the short runs of a slight shrink.
@@ -599,16 +635,7 @@ bool stretchDirect(const DirectStretch &q) {
         } else {
             // The rows of the run merged first, as whole vector rows.
             uint32_t *acc = buffer.data();
-            copyBytes(acc, reinterpret_cast<const uint32_t *>(q.sbm.row(r0)) + q.spanLo, span * 4);
-            for (int sr = r0 + 1; sr < r1; ++sr) {
-                const uint32_t *row = reinterpret_cast<const uint32_t *>(q.sbm.row(sr)) + q.spanLo;
-                if (isAnd)
-                    for (size_t k = 0; k < span; ++k)
-                        acc[k] &= row[k];
-                else
-                    for (size_t k = 0; k < span; ++k)
-                        acc[k] |= row[k];
-            }
+            mergeRows(acc, q.sbm, r0, r1, q.spanLo, span, isAnd);
             in = acc;
         }
         const uint32_t *cols = in;
