@@ -441,10 +441,12 @@ class RunMerger {
         w_[1].resize(P_ > 2 ? span : 0);
         blocks_.clear();
 #if defined(__x86_64__)
-        if (P_ == 1 && kAvx2) {
-            // Blocks of eight destination pixels reading within 16 source
-            // pixels [base, base + 16) of the span (in either order: the
-            // columns may be mirrored), from the left.
+        if (P_ <= 2 && kAvx2) {
+            // Blocks of eight destination pixels reading within `reach`
+            // source pixels [base, base + reach) of the span (in either
+            // order: the columns may be mirrored), from the left: 16 for
+            // runs of 1 or 2 pixels, 32 for runs of 2 to 4.
+            reach_ = P_ == 1 ? 16 : 32;
             for (int i = 0; i + 8 <= n; i += 8) {
                 Block b;
                 b.base = *std::min_element(lo + i, lo + i + 8);
@@ -452,8 +454,9 @@ class RunMerger {
                     b.first[k] = first_[size_t(i + k)] - b.base;
                     b.second[k] = second_[size_t(i + k)] - b.base;
                 }
-                if (*std::max_element(b.first, b.first + 8) >= 16 ||
-                    *std::max_element(b.second, b.second + 8) >= 16 || size_t(b.base) + 16 > span)
+                if (*std::max_element(b.first, b.first + 8) >= reach_ ||
+                    *std::max_element(b.second, b.second + 8) >= reach_ ||
+                    size_t(b.base) + size_t(reach_) > span)
                     break;
                 blocks_.push_back(b);
             }
@@ -478,7 +481,10 @@ class RunMerger {
         size_t i = 0;
 #if defined(__x86_64__)
         if (!blocks_.empty()) {
-            mergeBlocks(out, w, blocks_.data(), blocks_.size(), And);
+            if (reach_ == 16)
+                mergeBlocks(out, w, blocks_.data(), blocks_.size(), And);
+            else
+                mergeBlocks32(out, w, blocks_.data(), blocks_.size(), And);
             i = blocks_.size() * 8;
         }
 #endif
@@ -532,8 +538,32 @@ class RunMerger {
                                 isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
         }
     }
+    // The same within 32 pixels: four vectors, each lane taken from the
+    // one its index falls in.
+    __attribute__((target("avx2"))) static __m256i pick32(const __m256i *r, __m256i at) {
+        __m256i x = _mm256_permutevar8x32_epi32(r[0], at);
+        for (int k = 1; k < 4; ++k)
+            x = _mm256_blendv_epi8(x, _mm256_permutevar8x32_epi32(r[k], at),
+                                   _mm256_cmpgt_epi32(at, _mm256_set1_epi32(8 * k - 1)));
+        return x;
+    }
+    __attribute__((target("avx2"))) static void
+    mergeBlocks32(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
+        for (size_t j = 0; j < count; ++j) {
+            const Block &b = blocks[j];
+            __m256i r[4];
+            for (int k = 0; k < 4; ++k)
+                r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base + 8 * k));
+            const __m256i x =
+                pick32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.first)));
+            const __m256i y =
+                pick32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.second)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
+                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
+        }
+    }
 #endif
-    int P_ = 1, n_ = 0;
+    int P_ = 1, n_ = 0, reach_ = 16;
     size_t span_ = 0;
     std::vector<int32_t> first_, second_;
     std::vector<uint32_t> w_[2];
