@@ -229,8 +229,12 @@ template <int V>
             d[i] = s[i];
         return;
     }
+    // A first vector, then stores aligned to the vector size (a store
+    // across two cache lines costs two), then a last one.
     PixelVec<V> v;
-    for (size_t i = 0; i + k <= n; i += k) {
+    std::memcpy(&v, s, V);
+    std::memcpy(d, &v, V);
+    for (size_t i = k - (uintptr_t(d) / 4) % k; i + k <= n; i += k) {
         std::memcpy(&v, s + i, V);
         std::memcpy(d + i, &v, V);
     }
@@ -246,7 +250,10 @@ template <int V>
         return;
     }
     PixelVec<V> v;
-    for (size_t i = 0; i + k <= n; i += k) {
+    std::memcpy(&v, s - ptrdiff_t(k - 1), V);
+    reverseLanes(v);
+    std::memcpy(d, &v, V);
+    for (size_t i = k - (uintptr_t(d) / 4) % k; i + k <= n; i += k) {
         std::memcpy(&v, s - ptrdiff_t(i + k - 1), V);
         reverseLanes(v);
         std::memcpy(d + i, &v, V);
