@@ -263,6 +263,8 @@ std::vector<Family> families() {
         {"corner slide", 6004},
         {"interleaved slide", 6008},
         {"split unroll", 7004},
+        {"stretch from the top", 8002},
+        {"zoom", 9001},
         {"staircase blinds", 11002},
         {"crossed blinds", 11006},
         {"random dissolve", 12005},
