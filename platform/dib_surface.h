@@ -1,13 +1,15 @@
 // A DIB section selected into its own memory DC, written on the Win32 API
 // for the programs around the library (tests, benchmarks, fuzzers, the efx
-// command): top-down rows, 1, 4, 8, 16, 24 or 32 bits per pixel, a colour
-// table for the palette depths. Header-only; the one copy of this recipe.
+// command): top-down rows (bottom-up on request), 1, 4, 8, 16, 24 or 32 bits
+// per pixel, a colour table for the palette depths, and the raw pixel values
+// of every depth. Header-only; the one copy of this recipe.
 #pragma once
 
 #include <platform/win32.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 class DibSurface {
@@ -16,22 +18,32 @@ class DibSurface {
     // table of the palette depths (a grey ramp when empty). ok() is false
     // when the DC or the bitmap cannot be made.
     DibSurface(int width, int height, int bpp = 32, std::initializer_list<RGBQUAD> colours = {})
-        : width_(width), height_(height), bpp_(bpp) {
+        : DibSurface(width, height, bpp, colours.begin(), colours.size()) {}
+    // The same with the colour table given as `count` entries at `colours`
+    // (the grey ramp when there are none), rows bottom-up when `bottomUp`:
+    // the picture's top row is then the last one in memory.
+    DibSurface(int width, int height, int bpp, const RGBQUAD *colours, size_t count,
+               bool bottomUp = false)
+        : width_(width), height_(height), bpp_(bpp), bottomUp_(bottomUp) {
+        // No size of zero or less (a negative height would turn the rows
+        // over) and no depth that the header's WORD would wrap.
+        if (width <= 0 || height <= 0 || bpp <= 0 || bpp > 32)
+            return;
         struct {
             BITMAPINFOHEADER header;
             RGBQUAD colours[256];
         } info{};
         info.header.biSize = sizeof(BITMAPINFOHEADER);
         info.header.biWidth = width;
-        info.header.biHeight = -height; // top-down: row 0 is the top row
+        info.header.biHeight = bottomUp ? height : -height; // top-down: row 0 is the top row
         info.header.biPlanes = 1;
         info.header.biBitCount = WORD(bpp);
         info.header.biCompression = BI_RGB;
         if (bpp <= 8) {
             const int entries = 1 << bpp;
-            if (colours.size() > 0) {
-                const size_t n = std::min(colours.size(), size_t(entries));
-                std::copy_n(colours.begin(), n, info.colours);
+            if (colours && count > 0) {
+                const size_t n = std::min(count, size_t(entries));
+                std::copy_n(colours, n, info.colours);
                 info.header.biClrUsed = DWORD(n);
             } else {
                 for (int i = 0; i < entries; ++i) {
@@ -69,15 +81,77 @@ class DibSurface {
     int width() const { return width_; }
     int height() const { return height_; }
     int bpp() const { return bpp_; }
+    bool bottomUp() const { return bottomUp_; }
     // Bytes per row: DIB rows are padded to 32 bits.
     size_t stride() const { return ((size_t(width_) * size_t(bpp_) + 31) / 32) * 4; }
+    // The rows in memory order (bottom row first when bottom-up).
     uint8_t *bytes() const { return bits_; }
-    uint8_t *row(int y) const { return bits_ + size_t(y) * stride(); }
-    // The pixels of a 32-bpp surface, 0x00RRGGBB, rows of width entries.
+    // Row y of the picture, 0 the top one, in either row order.
+    uint8_t *row(int y) const { return bits_ + size_t(bottomUp_ ? height_ - 1 - y : y) * stride(); }
+    // The pixels of a 32-bpp surface, 0x00RRGGBB, rows of width entries in
+    // memory order.
     uint32_t *pixels() const { return reinterpret_cast<uint32_t *>(bits_); }
+
+    // The stored value of pixel (x, y): the colour table index at 1, 4 and 8
+    // bits, the 16-bit word (5-5-5), 0x00RRGGBB at 24 bits, the whole word at
+    // 32 (its top byte included).
+    uint32_t raw(int x, int y) const { return rawIn(row(y), x, bpp_); }
+    void setRaw(int x, int y, uint32_t v) { setRawIn(row(y), x, bpp_, v); }
+
+    // The same for pixel x of one row of `bpp` bits per pixel, for rows of
+    // other bitmaps (GetBitmapBits, GetDIBits) as well.
+    static uint32_t rawIn(const uint8_t *row, int x, int bpp) {
+        const size_t i = size_t(x);
+        switch (bpp) {
+        case 1:
+            return (row[i / 8] >> (7 - i % 8)) & 1u;
+        case 4:
+            return (row[i / 2] >> (i % 2 ? 0 : 4)) & 0xFu;
+        case 8:
+            return row[i];
+        case 16:
+            return uint32_t(row[2 * i]) | uint32_t(row[2 * i + 1]) << 8;
+        case 24:
+            return uint32_t(row[3 * i]) | uint32_t(row[3 * i + 1]) << 8 |
+                   uint32_t(row[3 * i + 2]) << 16;
+        default: {
+            uint32_t v;
+            std::memcpy(&v, row + 4 * i, 4);
+            return v;
+        }
+        }
+    }
+    static void setRawIn(uint8_t *row, int x, int bpp, uint32_t v) {
+        const size_t i = size_t(x);
+        switch (bpp) {
+        case 1: {
+            const uint8_t bit = uint8_t(0x80u >> (i % 8));
+            row[i / 8] = uint8_t((row[i / 8] & ~bit) | (v & 1 ? bit : 0));
+            break;
+        }
+        case 4: {
+            const unsigned shift = i % 2 ? 0 : 4;
+            row[i / 2] = uint8_t((row[i / 2] & ~(0xFu << shift)) | (v & 0xFu) << shift);
+            break;
+        }
+        case 8:
+            row[i] = uint8_t(v);
+            break;
+        case 16:
+            row[2 * i] = uint8_t(v), row[2 * i + 1] = uint8_t(v >> 8);
+            break;
+        case 24:
+            row[3 * i] = uint8_t(v), row[3 * i + 1] = uint8_t(v >> 8),
+                    row[3 * i + 2] = uint8_t(v >> 16);
+            break;
+        default:
+            std::memcpy(row + 4 * i, &v, 4);
+        }
+    }
 
   private:
     int width_ = 0, height_ = 0, bpp_ = 32;
+    bool bottomUp_ = false;
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previous_ = nullptr;

@@ -6,6 +6,7 @@
 #include <support/leak_check.h>
 
 #include <efx/kernel.h>
+#include <platform/dib_surface.h>
 
 using namespace efxtest;
 
@@ -72,17 +73,9 @@ TEST_F(PagePeels, StreakedBandsOnWideTallAndSquareRectangles) {
 // image directly rather than through a DIB section: the same end, nothing
 // leaked.
 TEST_F(PagePeels, StreakedBandOnATwentyFourBitDestination) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 30;
-    info.bmiHeader.biHeight = -24;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void *bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(section, nullptr);
-    HGDIOBJ previous = SelectObject(dc, section);
+    DibSurface section(30, 24, 24);
+    ASSERT_TRUE(section.ok());
+    const HDC dc = section.dc();
     Surface &src = surface(30, 24);
     src.fillCoded(2);
     PatBlt(dc, 0, 0, 30, 24, BLACKNESS);
@@ -92,9 +85,6 @@ TEST_F(PagePeels, StreakedBandOnATwentyFourBitDestination) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(GetPixel(dc, x, y) & 0xFFFFFF, GetPixel(src.dc(), x, y) & 0xFFFFFF);
-    SelectObject(dc, previous);
-    DeleteObject(section);
-    DeleteDC(dc);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <support/blt.h>
 #include <support/leak_check.h>
 
+#include <platform/dib_surface.h>
+
 using namespace efxtest;
 
 namespace {
@@ -60,29 +62,13 @@ TEST_F(Composite, NullSourceWithATransparentColourIsRejected) {
 // A palette-index transparent colour names an entry of the palette selected
 // in the source DC; the source pixels of that entry's colour are keyed.
 TEST_F(Composite, PaletteIndexTransparentColourOnAnEightBitSource) {
-    struct {
-        BITMAPINFOHEADER h;
-        RGBQUAD colors[256];
-    } info{};
-    info.h.biSize = sizeof(BITMAPINFOHEADER);
-    info.h.biWidth = 8;
-    info.h.biHeight = -6;
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 8;
-    info.h.biClrUsed = 4;
     const RGBQUAD table[4] = {{0, 0, 0, 0}, {0, 0, 200, 0}, {0, 200, 0, 0}, {200, 0, 0, 0}};
-    for (int i = 0; i < 4; ++i)
-        info.colors[i] = table[i];
-    HDC srcDC = CreateCompatibleDC(nullptr);
-    void *bits = nullptr;
-    HBITMAP dib = CreateDIBSection(srcDC, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS,
-                                   &bits, nullptr, 0);
-    ASSERT_NE(dib, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(srcDC, dib);
-    auto *index = static_cast<BYTE *>(bits);
+    DibSurface source(8, 6, 8, table, 4);
+    ASSERT_TRUE(source.ok());
+    const HDC srcDC = source.dc();
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
-            index[y * 8 + x] = BYTE((x + y) % 4);
+            source.setRaw(x, y, uint32_t((x + y) % 4));
     // The source DC's palette: entry 2 is the DIB's green (0, 200, 0).
     struct {
         WORD version, count;
@@ -109,9 +95,6 @@ TEST_F(Composite, PaletteIndexTransparentColourOnAnEightBitSource) {
         }
     SelectPalette(srcDC, oldPalette, FALSE);
     DeleteObject(palette);
-    SelectObject(srcDC, oldBitmap);
-    DeleteObject(dib);
-    DeleteDC(srcDC);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "kernel_test.h"
 
 #include <efx/display.h>
+#include <platform/dib_surface.h>
 
 #include <cstring>
 #include <random>
@@ -12,61 +13,33 @@ namespace {
 
 using kerneltest::KernelTest;
 
-// A memory DC holding a DIB section of `bpp` bits per pixel; for 8 bpp the
-// colour table is `colours`.
+// A DIB section of `bpp` bits per pixel in a memory DC, read through
+// GetPixel; for 8 bpp the colour table is `colours`.
 class Target {
   public:
     Target(int width, int height, int bpp = 32, const std::vector<RGBQUAD> &colours = {})
-        : width_(width), height_(height) {
-        struct {
-            BITMAPINFOHEADER header;
-            RGBQUAD colours[256];
-        } info{};
-        info.header.biSize = sizeof(BITMAPINFOHEADER);
-        info.header.biWidth = width;
-        info.header.biHeight = -height;
-        info.header.biPlanes = 1;
-        info.header.biBitCount = WORD(bpp);
-        info.header.biCompression = BI_RGB;
-        info.header.biClrUsed = DWORD(colours.size());
-        std::copy(colours.begin(), colours.end(), info.colours);
-        dc_ = CreateCompatibleDC(nullptr);
-        void *bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS,
-                                   &bits, nullptr, 0);
-        previous_ = SelectObject(dc_, bitmap_);
-    }
-    ~Target() {
-        SelectObject(dc_, previous_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Target(const Target &) = delete;
-    Target &operator=(const Target &) = delete;
+        : surface_(width, height, bpp, colours.data(), colours.size()) {}
 
-    bool ok() const { return dc_ && bitmap_ && previous_; }
-    HDC dc() const { return dc_; }
-    COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
+    bool ok() const { return surface_.ok(); }
+    HDC dc() const { return surface_.dc(); }
+    COLORREF at(int x, int y) const { return GetPixel(dc(), x, y); }
     void fill(COLORREF color) {
         HBRUSH brush = CreateSolidBrush(color);
-        HGDIOBJ old = SelectObject(dc_, brush);
-        PatBlt(dc_, 0, 0, width_, height_, PATCOPY);
-        SelectObject(dc_, old);
+        HGDIOBJ old = SelectObject(dc(), brush);
+        PatBlt(dc(), 0, 0, surface_.width(), surface_.height(), PATCOPY);
+        SelectObject(dc(), old);
         DeleteObject(brush);
     }
     std::vector<COLORREF> snapshot() const {
         std::vector<COLORREF> all;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
+        for (int y = 0; y < surface_.height(); ++y)
+            for (int x = 0; x < surface_.width(); ++x)
                 all.push_back(at(x, y));
         return all;
     }
 
   private:
-    int width_, height_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    DibSurface surface_;
 };
 
 constexpr COLORREF kBackground = RGB(0x11, 0x22, 0x33);

@@ -1,6 +1,6 @@
 // Bitmap bits in both layouts, DIB row order, format conversion through
 // GetDIBits/SetDIBits, colour tables, pixels, and sizes that must fail.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 
@@ -8,7 +8,7 @@ using namespace sgtest;
 
 namespace {
 
-class Bits : public CoreTest {};
+class Bits : public SoftgdiTest {};
 
 struct Info {
     BITMAPINFOHEADER h;
@@ -37,7 +37,7 @@ TEST_F(Bits, DibRowOrderFollowsTheHeightSignBothWays) {
     // Source layout x requested layout: GetDIBits always writes the rows in
     // the order the request's height sign asks for.
     for (bool sourceTopDown : {true, false}) {
-        Dib dib(4, 3, 32, sourceTopDown);
+        Canvas dib(4, 3, 32, {.bottomUp = !sourceTopDown});
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
                 SetPixel(dib.dc(), x, y, coded(x, y));
@@ -69,7 +69,7 @@ TEST_F(Bits, DibRowOrderFollowsTheHeightSignBothWays) {
 }
 
 TEST_F(Bits, GetDibitsQueriesTheFormatWithoutBits) {
-    Dib dib(5, 4, 8);
+    Canvas dib(5, 4, 8);
     Info info{};
     info.h.biSize = sizeof(BITMAPINFOHEADER);
     ASSERT_NE(GetDIBits(dib.dc(), dib.bitmap(), 0, 0, nullptr, asInfo(info), DIB_RGB_COLORS), 0);
@@ -86,7 +86,7 @@ TEST_F(Bits, GetDibitsQueriesTheFormatWithoutBits) {
 
 TEST_F(Bits, GetAndSetDibitsConvertBetweenFormats) {
     // 8-bit bitmap read as 32 bits: the colours of its table.
-    Dib indexed(3, 2, 8);
+    Canvas indexed(3, 2, 8);
     for (int i = 0; i < 6; ++i)
         indexed.setRaw(i % 3, i / 3, uint32_t(40 * i));
     Info info = header(3, -2, 32);
@@ -96,7 +96,7 @@ TEST_F(Bits, GetAndSetDibitsConvertBetweenFormats) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(out[i], rgbRaw(tableColor(40 * i)));
     // 32 bits read as 1 bit: nearest of black and white, with that table.
-    Dib colour(10, 1, 32);
+    Canvas colour(10, 1, 32);
     for (int x = 0; x < 10; ++x)
         colour.setRaw(x, 0, x < 5 ? 0x202020u : 0xE0E0E0u);
     Info mono = header(10, 1, 1);
@@ -110,7 +110,7 @@ TEST_F(Bits, GetAndSetDibitsConvertBetweenFormats) {
     redBlue.colors[0] = RGBQUAD{0, 0, 255, 0};
     redBlue.colors[1] = RGBQUAD{255, 0, 0, 0};
     const uint8_t lines[8] = {0xA0, 0, 0, 0, 0x50, 0, 0, 0}; // line 0: 1010, line 1: 0101
-    Dib target(4, 2, 32);
+    Canvas target(4, 2, 32);
     target.fill(0x123456);
     EXPECT_EQ(
         SetDIBits(target.dc(), target.bitmap(), 1, 1, lines + 4, asInfo(redBlue), DIB_RGB_COLORS),
@@ -124,7 +124,7 @@ TEST_F(Bits, GetAndSetDibitsConvertBetweenFormats) {
               2);
     EXPECT_EQ(target.raw(0, 1), blue);
     // 24 bits into an 8-bit bitmap: the nearest entries.
-    Dib small(2, 1, 8);
+    Canvas small(2, 1, 8);
     Info rgb = header(2, 1, 24);
     uint8_t px[8] = {};
     const COLORREF a = tableColor(77), b = tableColor(200);
@@ -171,7 +171,7 @@ TEST_F(Bits, BitmapBitsUseWordAlignedRows) {
 }
 
 TEST_F(Bits, ColorTablesOfDibSections) {
-    Dib dib(2, 1, 8);
+    Canvas dib(2, 1, 8);
     dib.setRaw(0, 0, 5);
     const RGBQUAD purple{200, 0, 100, 0};
     EXPECT_EQ(SetDIBColorTable(dib.dc(), 5, 1, &purple), 1u);
@@ -179,7 +179,7 @@ TEST_F(Bits, ColorTablesOfDibSections) {
     RGBQUAD q[3];
     EXPECT_EQ(GetDIBColorTable(dib.dc(), 254, 3, q), 2u); // clipped to the table
     EXPECT_EQ(GetDIBColorTable(dib.dc(), 256, 1, q), 0u);
-    Dib rgb(2, 1, 32);
+    Canvas rgb(2, 1, 32);
     EXPECT_EQ(GetDIBColorTable(rgb.dc(), 0, 1, q), 0u);
     HBITMAP ddb = CreateBitmap(2, 2, 1, 8, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -191,7 +191,7 @@ TEST_F(Bits, ColorTablesOfDibSections) {
 }
 
 TEST_F(Bits, PixelsAreClippedAndMappedToTheSurface) {
-    Dib dib(4, 4, 8);
+    Canvas dib(4, 4, 8);
     // The nearest table entry, and the colour it has.
     COLORREF want = tableColor(33);
     EXPECT_EQ(SetPixel(dib.dc(), 1, 1, want), want);
@@ -211,7 +211,7 @@ TEST_F(Bits, PixelsAreClippedAndMappedToTheSurface) {
     SelectClipRgn(dib.dc(), nullptr);
     DeleteObject(clip);
     // 32 bits: SetPixel writes 0x00RRGGBB.
-    Dib rgb(1, 1, 32);
+    Canvas rgb(1, 1, 32);
     rgb.fill(0xFF000000u);
     SetPixel(rgb.dc(), 0, 0, RGB(1, 2, 3));
     EXPECT_EQ(rgb.raw(0, 0), 0x00010203u);
@@ -241,7 +241,7 @@ TEST_F(Bits, AbsurdSizesAndFormatsGiveNoBitmap) {
     EXPECT_EQ(bm.bmBitsPixel, 1);
     DeleteObject(tiny);
     HDC dc = CreateCompatibleDC(nullptr);
-    Dib model(1, 1, 32);
+    Canvas model(1, 1, 32);
     EXPECT_EQ(CreateCompatibleBitmap(model.dc(), 1 << 20, 1 << 20), nullptr);
     EXPECT_EQ(CreateCompatibleBitmap(model.dc(), INT_MAX, INT_MAX), nullptr);
     const struct {
@@ -267,7 +267,7 @@ TEST_F(Bits, AbsurdSizesAndFormatsGiveNoBitmap) {
 TEST_F(Bits, CreateDibitmapIsCompatibleWithItsDc) {
     Info info = header(2, -1, 32);
     const uint32_t px[2] = {0x00FF0000, 0x000000FF};
-    Dib model(1, 1, 32);
+    Canvas model(1, 1, 32);
     HBITMAP colour =
         CreateDIBitmap(model.dc(), &info.h, CBM_INIT, px, asInfo(info), DIB_RGB_COLORS);
     BITMAP bm{};

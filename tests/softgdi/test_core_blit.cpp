@@ -1,7 +1,7 @@
 // Blits: format conversion rules, clipping at every edge (extreme
 // coordinates included), overlapping copies, clip regions, ScrollDC and
 // StretchBlt, and the paint observer.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 #include <set>
@@ -10,7 +10,7 @@ using namespace sgtest;
 
 namespace {
 
-class Blit : public CoreTest {};
+class Blit : public SoftgdiTest {};
 
 // Coordinate-coded source pixels (never 0xAAAAAA, the untouched marker).
 uint32_t code(int x, int y) {
@@ -18,7 +18,7 @@ uint32_t code(int x, int y) {
 }
 constexpr uint32_t kUntouched = 0xAAAAAA;
 
-void fillCoded(Dib &d) {
+void fillCoded(Canvas &d) {
     for (int y = 0; y < d.height(); ++y)
         for (int x = 0; x < d.width(); ++x)
             d.setRaw(x, y, code(x, y));
@@ -36,18 +36,18 @@ bool inSpan(int64_t p, int origin, int extent) {
 
 TEST_F(Blit, ColorToMonoKeysOnTheSourceBackgroundColor) {
     const COLORREF key = RGB(12, 34, 56);
-    Dib src(4, 1, 32);
+    Canvas src(4, 1, 32);
     src.setRaw(0, 0, rgbRaw(key));
     src.setRaw(1, 0, rgbRaw(key) ^ 1);
     src.setRaw(2, 0, rgbRaw(key) | 0xFF000000u); // alpha plays no part
     src.setRaw(3, 0, 0);
     SetBkColor(src.dc(), key);
-    Dib mono(4, 1, 1);
+    Canvas mono(4, 1, 1);
     mono.fill(0);
     ASSERT_TRUE(BitBlt(mono.dc(), 0, 0, 4, 1, src.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(mono.pixels(), (std::vector<uint32_t>{1, 0, 1, 0}));
     // An indexed source compares its index.
-    Dib indexed(3, 1, 8);
+    Canvas indexed(3, 1, 8);
     indexed.setRaw(0, 0, 9);
     indexed.setRaw(1, 0, 10);
     indexed.setRaw(2, 0, 9);
@@ -57,13 +57,13 @@ TEST_F(Blit, ColorToMonoKeysOnTheSourceBackgroundColor) {
 }
 
 TEST_F(Blit, MonoToColorTakesTheDestinationTextAndBackgroundColors) {
-    Dib mono(4, 1, 1);
+    Canvas mono(4, 1, 1);
     mono.setPixels({0, 1, 1, 0});
     SetTextColor(mono.dc(), RGB(1, 1, 1)); // the source DC's colours do not count
     SetBkColor(mono.dc(), RGB(2, 2, 2));
     for (int bpp : {8, 24, 32}) {
         SCOPED_TRACE(bpp);
-        Dib dst(4, 1, bpp);
+        Canvas dst(4, 1, bpp);
         const COLORREF text = bpp == 8 ? tableColor(3) : RGB(200, 10, 20);
         const COLORREF back = bpp == 8 ? tableColor(250) : RGB(5, 220, 30);
         SetTextColor(dst.dc(), text);
@@ -76,10 +76,10 @@ TEST_F(Blit, MonoToColorTakesTheDestinationTextAndBackgroundColors) {
 }
 
 TEST_F(Blit, MonoPatternBrushesTakeTheColorsAtTheTimeOfUse) {
-    Dib pattern(2, 1, 1);
+    Canvas pattern(2, 1, 1);
     pattern.setPixels({0, 1});
     HBRUSH brush = CreatePatternBrush(pattern.bitmap());
-    Dib dst(4, 1, 32);
+    Canvas dst(4, 1, 32);
     HGDIOBJ old = SelectObject(dst.dc(), brush);
     SetTextColor(dst.dc(), RGB(9, 8, 7));
     SetBkColor(dst.dc(), RGB(1, 2, 3));
@@ -126,14 +126,14 @@ const EdgeCase kEdges[] = {
 
 TEST_F(Blit, EveryBlitIsClippedToBothSurfacesAtEveryEdge) {
     constexpr int kDw = 16, kDh = 12, kSw = 10, kSh = 9;
-    Dib src(kSw, kSh, 32);
+    Canvas src(kSw, kSh, 32);
     fillCoded(src);
     for (const EdgeCase &c : kEdges) {
         SCOPED_TRACE(testing::Message() << "dest " << c.x << "," << c.y << " " << c.w << "x" << c.h
                                         << " from " << c.sx << "," << c.sy);
         for (int bpp : {32, 8}) {
-            Dib dst(kDw, kDh, bpp);
-            Dib source(kSw, kSh, bpp);
+            Canvas dst(kDw, kDh, bpp);
+            Canvas source(kSw, kSh, bpp);
             if (bpp == 8)
                 for (int y = 0; y < kSh; ++y)
                     for (int x = 0; x < kSw; ++x)
@@ -156,7 +156,7 @@ TEST_F(Blit, EveryBlitIsClippedToBothSurfacesAtEveryEdge) {
                 }
         }
         // PatBlt over the same rectangle: only the destination clips it.
-        Dib dst(kDw, kDh, 32);
+        Canvas dst(kDw, kDh, 32);
         dst.fill(kUntouched);
         ASSERT_TRUE(PatBlt(dst.dc(), c.x, c.y, c.w, c.h, BLACKNESS));
         for (int py = 0; py < kDh; ++py)
@@ -179,7 +179,7 @@ TEST_F(Blit, OverlappingCopiesReadTheSourceAsItWas) {
                         SCOPED_TRACE(testing::Message()
                                      << bpp << " bpp, move " << dx << "," << dy
                                      << (clipped ? ", clipped" : "") << " rop " << rop);
-                        Dib d(kW, kH, bpp);
+                        Canvas d(kW, kH, bpp);
                         std::mt19937 rng(uint32_t(bpp * 131 + dx * 7 + dy + (clipped ? 1000 : 0)));
                         d.randomize(rng);
                         const std::vector<uint32_t> before = d.pixels();
@@ -231,7 +231,7 @@ TEST_F(Blit, ClipRegionsCombineByEveryModeAndLimitPainting) {
     for (const ClipCase &c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "mode " << c.mode << (c.withBase ? " over A" : " alone"));
-        Dib d(kN, kN, 32);
+        Canvas d(kN, kN, 32);
         d.fill(0);
         HRGN a = CreateRectRgn(2, 2, 10, 10), b = CreateRectRgn(6, 6, 14, 14);
         if (c.withBase)
@@ -299,7 +299,7 @@ TEST_F(Blit, ScrollDcMovesOnlyPixelsInsideItsRectanglesAndReportsTheRest) {
     };
     for (const ScrollCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "scroll by " << c.dx << "," << c.dy);
-        Dib d(kW, kH, 32);
+        Canvas d(kW, kH, 32);
         fillCoded(d);
         const std::vector<uint32_t> before = d.pixels();
         HRGN update = CreateRectRgn(0, 0, 0, 0);
@@ -350,12 +350,12 @@ TEST_F(Blit, StretchBltMirrorsWhenTheSignsDiffer) {
         {4, 0, -5, 3, 0, 0, 5, 3}, {0, 2, 5, -3, 0, 0, 5, 3},  {4, 2, -5, -3, 0, 0, 5, 3},
         {0, 0, 5, 3, 4, 0, -5, 3}, {1, 1, 5, 3, 4, 2, -5, -3}, {6, 4, -5, -3, 4, 2, -5, -3},
     };
-    Dib src(5, 3, 32);
+    Canvas src(5, 3, 32);
     fillCoded(src);
     for (const MirrorCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
                                         << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh);
-        Dib dst(8, 6, 32);
+        Canvas dst(8, 6, 32);
         dst.fill(kUntouched);
         ASSERT_TRUE(
             StretchBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
@@ -389,12 +389,12 @@ TEST_F(Blit, StretchBltPicksSourcePixelsByTheDda) {
         const int64_t first = i == 0 ? 0 : (2 * i * S - D) / (2 * D) + 1;
         return column ? last : first;
     };
-    Dib src(60, 48, 32);
+    Canvas src(60, 48, 32);
     fillCoded(src);
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
                                         << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh);
-        Dib dst(64, 48, 32);
+        Canvas dst(64, 48, 32);
         dst.fill(kUntouched);
         SetStretchBltMode(dst.dc(), COLORONCOLOR);
         ASSERT_TRUE(
@@ -417,7 +417,7 @@ TEST_F(Blit, StretchBltPicksSourcePixelsByTheDda) {
 TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
     // Shrinking 8 mono pixels to 4: pairs 00, 01, 10, 11. COLORONCOLOR keeps
     // the last pixel of a column run.
-    Dib mono(8, 1, 1);
+    Canvas mono(8, 1, 1);
     mono.setPixels({0, 0, 0, 1, 1, 0, 1, 1});
     const struct {
         int mode;
@@ -425,16 +425,16 @@ TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
     } shrink[] = {
         {BLACKONWHITE, {0, 0, 0, 1}}, {WHITEONBLACK, {0, 1, 1, 1}}, {COLORONCOLOR, {0, 1, 0, 1}}};
     for (const auto &c : shrink) {
-        Dib dst(4, 1, 1);
+        Canvas dst(4, 1, 1);
         SetStretchBltMode(dst.dc(), c.mode);
         ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 4, 1, mono.dc(), 0, 0, 8, 1, SRCCOPY));
         EXPECT_EQ(dst.pixels(), c.want) << "mode " << c.mode;
     }
     // Enlarging replicates in every mode.
-    Dib src(3, 2, 32);
+    Canvas src(3, 2, 32);
     fillCoded(src);
     for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE}) {
-        Dib dst(6, 4, 32);
+        Canvas dst(6, 4, 32);
         SetStretchBltMode(dst.dc(), mode);
         ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 6, 4, src.dc(), 0, 0, 3, 2, SRCCOPY));
         for (int y = 0; y < 4; ++y)
@@ -443,14 +443,14 @@ TEST_F(Blit, StretchBltModesMergeOrDropSourcePixels) {
                     << "mode " << mode << " " << x << "," << y;
     }
     // HALFTONE averages the colours of each 2x2 block.
-    Dib block(2, 2, 32);
+    Canvas block(2, 2, 32);
     block.setPixels({0x000000, 0x0000FF, 0x00FF00, 0x808080});
-    Dib one(1, 1, 32);
+    Canvas one(1, 1, 32);
     SetStretchBltMode(one.dc(), HALFTONE);
     ASSERT_TRUE(StretchBlt(one.dc(), 0, 0, 1, 1, block.dc(), 0, 0, 2, 2, SRCCOPY));
     EXPECT_EQ(one.raw(0, 0), 0x206060u);
     // Zooming into the middle of its own surface reads the source as it was.
-    Dib self(8, 8, 32);
+    Canvas self(8, 8, 32);
     fillCoded(self);
     SetStretchBltMode(self.dc(), COLORONCOLOR);
     ASSERT_TRUE(StretchBlt(self.dc(), 0, 0, 8, 8, self.dc(), 2, 2, 4, 4, SRCCOPY));
@@ -472,17 +472,17 @@ TEST_F(Blit, StretchBltFastPathsMatchTheGenericPath) {
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.srcBpp << "->" << c.dstBpp << " mode " << c.mode);
         std::mt19937 rng(uint32_t(c.srcBpp * 7 + c.dstBpp * 13 + c.mode));
-        Dib src(13, 9, c.srcBpp);
+        Canvas src(13, 9, c.srcBpp);
         src.randomize(rng);
         std::vector<uint32_t> start(size_t(17) * 11);
         for (auto &v : start)
             v = rng() & maskOf(c.dstBpp);
-        Dib pattern(3, 5, 8);
+        Canvas pattern(3, 5, 8);
         pattern.randomize(rng);
         HBRUSH brush = CreatePatternBrush(pattern.bitmap());
         std::vector<uint32_t> results[2];
         for (int generic = 0; generic < 2; ++generic) {
-            Dib dst(17, 11, c.dstBpp);
+            Canvas dst(17, 11, c.dstBpp);
             dst.setPixels(start);
             SetStretchBltMode(dst.dc(), c.mode);
             SetBrushOrgEx(dst.dc(), 1, 2, nullptr);
@@ -514,7 +514,7 @@ TEST_F(Blit, NullBrushPaintsNothingAndTheObserverSeesOnlyPainting) {
             lastDc = dc;
         },
         nullptr);
-    Dib d(8, 8, 32), s(8, 8, 32);
+    Canvas d(8, 8, 32), s(8, 8, 32);
     d.fill(kUntouched);
     HGDIOBJ old = SelectObject(d.dc(), GetStockObject(NULL_BRUSH));
     EXPECT_TRUE(PatBlt(d.dc(), 0, 0, 8, 8, PATCOPY));

@@ -2,7 +2,7 @@
 // copied inline, unclipped blits straight to the rows) against the generic
 // per-pixel path on seeded random inputs, large bitmaps on aligned zeroed
 // storage, and scratch buffers grown on threads that end.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <iterator>
 #include <thread>
@@ -11,7 +11,7 @@ using namespace sgtest;
 
 namespace {
 
-class Copy : public CoreTest {};
+class Copy : public SoftgdiTest {};
 
 struct Move {
     int x, y, w, h, sx, sy;
@@ -19,8 +19,8 @@ struct Move {
 
 // Blits every move on a copy of `dst` from `src` (or from dst itself when
 // src is null), through `clip` when given, on the path chosen.
-std::vector<uint32_t> blitAll(const std::vector<Move> &moves, Dib &dst,
-                              const std::vector<uint32_t> &start, const Dib *src, HRGN clip,
+std::vector<uint32_t> blitAll(const std::vector<Move> &moves, Canvas &dst,
+                              const std::vector<uint32_t> &start, const Canvas *src, HRGN clip,
                               DWORD rop, bool generic) {
     dst.setPixels(start);
     SelectClipRgn(dst.dc(), clip);
@@ -49,8 +49,8 @@ TEST_F(Copy, DirectCopiesMatchTheGenericPath) {
                                  << (clipped ? ", clipped" : ""));
                     std::mt19937 rng(seed);
                     constexpr int kW = 90, kH = 40;
-                    Dib dst(kW, kH, bpp), src(kW, kH, bpp);
-                    ASSERT_TRUE(dst.valid() && src.valid());
+                    Canvas dst(kW, kH, bpp), src(kW, kH, bpp);
+                    ASSERT_TRUE(dst.ok() && src.ok());
                     dst.randomize(rng);
                     src.randomize(rng);
                     const std::vector<uint32_t> start = dst.pixels();
@@ -65,7 +65,7 @@ TEST_F(Copy, DirectCopiesMatchTheGenericPath) {
                         moves.push_back(Move{x, y, w, h, sx, sy});
                     }
                     HRGN clip = clipped ? CreateEllipticRgn(5, 3, 80, 37) : nullptr;
-                    const Dib *from = self ? nullptr : &src;
+                    const Canvas *from = self ? nullptr : &src;
                     const WORD bits[5] = {0x15, 0x0A, 0x1B, 0x04, 0x11};
                     HBITMAP pattern = CreateBitmap(5, 5, 1, 1, bits);
                     HBRUSH brush = CreatePatternBrush(pattern);
@@ -96,8 +96,8 @@ TEST_F(Copy, DirectFillsMatchTheGenericPath) {
                          << bpp << " bpp, seed " << seed << (clipped ? ", clipped" : ""));
             std::mt19937 rng(seed);
             constexpr int kW = 70, kH = 30;
-            Dib d(kW, kH, bpp);
-            ASSERT_TRUE(d.valid());
+            Canvas d(kW, kH, bpp);
+            ASSERT_TRUE(d.ok());
             d.randomize(rng);
             const std::vector<uint32_t> start = d.pixels();
             HBRUSH brush = CreateSolidBrush(RGB(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF));
@@ -141,8 +141,8 @@ TEST_F(Copy, BitmapsOfEverySizeStartZeroedAndLargeOnesAligned) {
     } sizes[] = {{1, 1}, {1023, 512}, {1024, 512}, {1025, 512}, {1920, 1080}, {3000, 2001}};
     for (const Size &s : sizes) {
         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
-        Dib d(s.w, s.h, 32);
-        ASSERT_TRUE(d.valid());
+        Canvas d(s.w, s.h, 32);
+        ASSERT_TRUE(d.ok());
         const size_t bytes = size_t(s.w) * size_t(s.h) * 4;
         const uint8_t *bits = d.row(0);
         if (bytes >= kHuge) {
@@ -173,7 +173,7 @@ TEST_F(Copy, BitmapsOfEverySizeStartZeroedAndLargeOnesAligned) {
 // afresh with the same results.
 TEST_F(Copy, ScratchBuffersServeEveryThread) {
     auto paint = [](std::vector<uint32_t> &out) {
-        Dib dst(300, 20, 24), src(300, 20, 8);
+        Canvas dst(300, 20, 24), src(300, 20, 8);
         std::mt19937 rng(5);
         src.randomize(rng);
         const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0x0F, 0xCC, 0x33};

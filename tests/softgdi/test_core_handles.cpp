@@ -1,6 +1,6 @@
 // Bad handles and bad arguments handed to every raster-core function: each
 // fails with its documented value and nothing crashes or leaks.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <atomic>
 #include <climits>
@@ -12,7 +12,7 @@ using namespace sgtest;
 
 namespace {
 
-class Handles : public CoreTest {};
+class Handles : public SoftgdiTest {};
 
 // Handles that must all be refused where a DC is expected: none, garbage,
 // all bits set, a deleted DC, and live objects of other kinds.
@@ -47,7 +47,7 @@ struct DcCall {
 };
 
 TEST_F(Handles, EveryDcFunctionRefusesBadDcs) {
-    Dib good(4, 4, 32);
+    Canvas good(4, 4, 32);
     good.fill(0x123456);
     RECT r{0, 0, 2, 2};
     POINT pt{};
@@ -120,7 +120,7 @@ TEST_F(Handles, EveryDcFunctionRefusesBadDcs) {
 }
 
 TEST_F(Handles, ObjectFunctionsRefuseBadObjects) {
-    Dib good(2, 2, 32);
+    Canvas good(2, 2, 32);
     HDC stale = CreateCompatibleDC(nullptr);
     DeleteDC(stale);
     HBRUSH gone = CreateSolidBrush(0);
@@ -183,7 +183,7 @@ TEST_F(Handles, BrushCreationRejectsBadArguments) {
     EXPECT_EQ(out.lbColor, RGB(1, 2, 3));
     EXPECT_EQ(out.lbHatch, ULONG_PTR(HS_BDIAGONAL));
     DeleteObject(hatch);
-    Dib pattern(3, 3, 8);
+    Canvas pattern(3, 3, 8);
     lb = LOGBRUSH{BS_PATTERN, 0, reinterpret_cast<ULONG_PTR>(pattern.bitmap())};
     HBRUSH patterned = CreateBrushIndirect(&lb);
     ASSERT_EQ(GetObjectW(patterned, sizeof out, &out), int(sizeof out));
@@ -200,7 +200,7 @@ TEST_F(Handles, ThreadsPaintTheirOwnDcsConcurrently) {
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t, &failures] {
-            Dib d(64, 32, 32), s(64, 32, 32);
+            Canvas d(64, 32, 32), s(64, 32, 32);
             for (int i = 0; i < 200; ++i) {
                 HBRUSH brush = CreateSolidBrush(RGB(t, i & 0xFF, 1));
                 HGDIOBJ old = SelectObject(d.dc(), brush);

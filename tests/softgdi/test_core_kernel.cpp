@@ -1,6 +1,6 @@
 // The USER32 rectangle helpers and the KERNEL32 subset: clock, global
 // memory, UTF-8 conversion, last error.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 #include <string>
@@ -10,7 +10,7 @@ using namespace sgtest;
 
 namespace {
 
-class Kernel : public CoreTest {};
+class Kernel : public SoftgdiTest {};
 
 bool same(const RECT &a, const RECT &b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -1,12 +1,12 @@
 // Stock objects, object selection and deletion, GetObjectW, DCs and their
 // saved states, device capabilities.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 using namespace sgtest;
 
 namespace {
 
-class Objects : public CoreTest {};
+class Objects : public SoftgdiTest {};
 
 struct StockCase {
     int index;
@@ -109,7 +109,7 @@ TEST_F(Objects, FreshMemoryDcHoldsTheMonochromeStockBitmapAndDefaults) {
 TEST_F(Objects, CompatibleBitmapsTakeTheSelectedBitmapsFormat) {
     for (int bpp : {1, 8, 24, 32}) {
         SCOPED_TRACE(bpp);
-        Dib dib(4, 4, bpp);
+        Canvas dib(4, 4, bpp);
         HBITMAP compatible = CreateCompatibleBitmap(dib.dc(), 6, 5);
         DIBSECTION ds{};
         ASSERT_EQ(GetObjectW(compatible, sizeof ds, &ds), int(sizeof ds)); // a DIB like its model
@@ -198,7 +198,7 @@ TEST_F(Objects, DeviceCapsFollowTheScreenDepth) {
 }
 
 TEST_F(Objects, DeletingSelectedObjects) {
-    Dib dib(4, 4, 32);
+    Canvas dib(4, 4, 32);
     HDC other = CreateCompatibleDC(nullptr);
     // A selected bitmap cannot be deleted nor selected elsewhere.
     EXPECT_FALSE(DeleteObject(dib.bitmap()));
@@ -225,7 +225,7 @@ TEST_F(Objects, DeletingSelectedObjects) {
 }
 
 TEST_F(Objects, SelectObjectReturnsThePreviousObjectOfItsKind) {
-    Dib dib(8, 8, 32);
+    Canvas dib(8, 8, 32);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(9, 9, 9));
     EXPECT_EQ(SelectObject(dib.dc(), pen), GetStockObject(BLACK_PEN));
     EXPECT_EQ(SelectObject(dib.dc(), GetStockObject(NULL_PEN)), pen);
@@ -264,7 +264,7 @@ TEST_F(Objects, GetObjectDescribesBitmapsAndDibSections) {
         DeleteObject(h);
     }
     // DIB sections: DWORD rows, the bits, the header with its height sign.
-    Dib dib(3, 5, 24, true);
+    Canvas dib(3, 5, 24);
     DIBSECTION ds{};
     EXPECT_EQ(GetObjectW(dib.bitmap(), 0, nullptr), int(sizeof(DIBSECTION)));
     ASSERT_EQ(GetObjectW(dib.bitmap(), sizeof ds, &ds), int(sizeof ds));

@@ -3,7 +3,7 @@
 //
 // Each case is seeded from its parameters and ROP; the seed is in the trace.
 // Replay one ROP of a case with SG_ROP=0xNN and a gtest filter on the case.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <string>
 
@@ -81,7 +81,7 @@ struct Case {
     Case(int bpp_, BrushKind kind_, unsigned rop_) : bpp(bpp_), kind(kind_), rop(rop_) {
         seed = uint32_t(bpp * 1000003 + int(kind) * 7919 + int(rop));
         std::mt19937 rng(seed);
-        Dib d(kW, kH, bpp), s(kW, kH, bpp);
+        Canvas d(kW, kH, bpp), s(kW, kH, bpp);
         d.randomize(rng);
         s.randomize(rng);
         dest = d.pixels();
@@ -113,7 +113,7 @@ struct Case {
             // destinations a 32-bit one in black and white).
             pw = 5;
             ph = 3;
-            Dib p(pw, ph, bpp == 1 ? 32 : bpp);
+            Canvas p(pw, ph, bpp == 1 ? 32 : bpp);
             for (int y = 0; y < ph; ++y)
                 for (int x = 0; x < pw; ++x) {
                     Color c = pickColor(rng, bpp);
@@ -127,7 +127,7 @@ struct Case {
         case MonoPattern: {
             pw = 6;
             ph = 4;
-            Dib p(pw, ph, 1);
+            Canvas p(pw, ph, 1);
             for (int y = 0; y < ph; ++y)
                 for (int x = 0; x < pw; ++x) {
                     uint32_t bit = rng() & 1;
@@ -161,7 +161,7 @@ struct Case {
 
     // Runs the case with BitBlt (or PatBlt) and returns the destination.
     std::vector<uint32_t> run(bool generic, bool patBlt, BOOL *result) const {
-        Dib d(kW, kH, bpp), s(kW, kH, bpp);
+        Canvas d(kW, kH, bpp), s(kW, kH, bpp);
         d.setPixels(dest);
         s.setPixels(source);
         SetTextColor(d.dc(), text.color);
@@ -195,7 +195,7 @@ struct Param {
     BrushKind kind;
 };
 
-class RopAll : public CoreTest, public ::testing::WithParamInterface<Param> {};
+class RopAll : public SoftgdiTest, public ::testing::WithParamInterface<Param> {};
 
 TEST_P(RopAll, EveryRopMatchesNaiveEvaluatorOnFastAndGenericPaths) {
     const Param param = GetParam();
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Core, RopAll, ::testing::ValuesIn(allParams()),
 
 // Between different formats the fast paths convert rows at a time and the
 // generic path pixel by pixel; both must agree for every ROP.
-class RopCrossFormat : public CoreTest,
+class RopCrossFormat : public SoftgdiTest,
                        public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(RopCrossFormat, FastPathsMatchGenericPath) {
@@ -250,7 +250,7 @@ TEST_P(RopCrossFormat, FastPathsMatchGenericPath) {
         SCOPED_TRACE(testing::Message()
                      << "rop 0x" << std::hex << rop << " seed " << std::dec << seed);
         std::mt19937 rng(seed);
-        Dib s(kW, kH, srcBpp);
+        Canvas s(kW, kH, srcBpp);
         s.randomize(rng);
         // A quarter of the source in the source DC's background colour, so
         // that colour->mono conversion sees both outcomes.
@@ -266,13 +266,13 @@ TEST_P(RopCrossFormat, FastPathsMatchGenericPath) {
         std::vector<uint32_t> dest(size_t(kW) * kH);
         for (auto &v : dest)
             v = rng() & maskOf(dstBpp);
-        Dib pattern(4, 4, 8);
+        Canvas pattern(4, 4, 8);
         pattern.randomize(rng);
         HBRUSH brush = (rop & 1) ? CreateSolidBrush(COLORREF(rng() & 0xFFFFFF))
                                  : CreatePatternBrush(pattern.bitmap());
         std::vector<uint32_t> results[2];
         for (int generic = 0; generic < 2; ++generic) {
-            Dib d(kW, kH, dstBpp);
+            Canvas d(kW, kH, dstBpp);
             d.setPixels(dest);
             SetTextColor(d.dc(), RGB(200, 30, 60));
             SetBkColor(d.dc(), RGB(40, 250, 90));

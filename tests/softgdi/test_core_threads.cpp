@@ -3,7 +3,7 @@
 // blits stays memory-safe and leak-free (these tests also run under
 // ThreadSanitizer), and what ends up on the surface is only ever a colour
 // some call painted.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <atomic>
 #include <set>
@@ -13,7 +13,7 @@ using namespace sgtest;
 
 namespace {
 
-class Threads : public CoreTest {};
+class Threads : public SoftgdiTest {};
 
 constexpr int kThreads = 8;
 
@@ -37,8 +37,8 @@ template <class F> void runThreads(int count, F body) {
 // back what it found and deletes its brush, while saving, restoring, clipping
 // and blitting to and from a second shared DC in both directions.
 TEST_F(Threads, SharedDestinationSelectPaintDelete) {
-    Dib shared(16, 12, 32), other(16, 12, 32);
-    ASSERT_TRUE(shared.valid() && other.valid());
+    Canvas shared(16, 12, 32), other(16, 12, 32);
+    ASSERT_TRUE(shared.ok() && other.ok());
     const uint32_t initial = 0x00123456;
     shared.fill(initial);
     other.fill(initial);
@@ -80,7 +80,7 @@ TEST_F(Threads, SharedDestinationSelectPaintDelete) {
     std::set<uint32_t> allowed{initial, pixelOf(RGB(255, 255, 255))};
     for (int t = 0; t < kThreads; ++t)
         allowed.insert(pixelOf(threadColor(t)));
-    for (const Dib *d : {&shared, &other})
+    for (const Canvas *d : {&shared, &other})
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x)
                 ASSERT_TRUE(allowed.count(d->raw(x, y) & 0xFFFFFF))
@@ -90,8 +90,8 @@ TEST_F(Threads, SharedDestinationSelectPaintDelete) {
 // Handles published by one thread are looked up, used and deleted by others
 // at any moment: each lookup either fails cleanly or sees a whole object.
 TEST_F(Threads, LookupsRaceDeletes) {
-    Dib dest(8, 8, 32);
-    ASSERT_TRUE(dest.valid());
+    Canvas dest(8, 8, 32);
+    ASSERT_TRUE(dest.ok());
     std::atomic<HANDLE> published{nullptr};
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
@@ -139,8 +139,8 @@ TEST_F(Threads, LookupsRaceDeletes) {
 // A region changed on one thread while others read it, combine it and paint
 // it: every reader sees one of the shapes it was given.
 TEST_F(Threads, SharedRegion) {
-    Dib dest(32, 32, 32);
-    ASSERT_TRUE(dest.valid());
+    Canvas dest(32, 32, 32);
+    ASSERT_TRUE(dest.ok());
     HRGN region = CreateRectRgn(0, 0, 10, 10);
     HBRUSH brush = CreateSolidBrush(RGB(9, 9, 9));
     std::atomic<bool> stop{false};
@@ -178,8 +178,8 @@ TEST_F(Threads, SharedRegion) {
 
 // DCs deleted while other threads paint into them and blit between them.
 TEST_F(Threads, DeleteDcWhilePainting) {
-    Dib src(8, 8, 32);
-    ASSERT_TRUE(src.valid());
+    Canvas src(8, 8, 32);
+    ASSERT_TRUE(src.ok());
     std::atomic<HDC> published{nullptr};
     std::atomic<bool> stop{false};
     // The bitmap of a deleted DC can be deleted once no call is using the DC

@@ -1,8 +1,8 @@
 // AlphaBlend against the per-channel formula, and the built-in modules that
 // hand it out (LoadLibraryW / GetProcAddress / FreeLibrary).
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
@@ -32,7 +32,7 @@ void fillRandom(Canvas &c, std::mt19937 &rng, bool premultiplied = false) {
         }
 }
 
-class Blend : public GeomTest {};
+class Blend : public SoftgdiTest {};
 
 // Constant alpha: d' = (s A + d (255 - A)) / 255 rounded once to nearest,
 // halves down, per channel (alpha too on 32 bits; sources without alpha
@@ -49,7 +49,8 @@ TEST_F(Blend, ConstantAlphaFollowsTheFormula) {
     for (const Case &c : cases) {
         for (int alpha : {0, 128, 255, 77}) {
             std::mt19937 rng{unsigned(alpha * 31 + c.srcBpp + c.dstBpp)};
-            Canvas src(23, 9, c.srcBpp, 0, {}, c.bottomUp), dst(23, 9, c.dstBpp, 0, {}, c.bottomUp);
+            Canvas src(23, 9, c.srcBpp, {.fill = 0, .bottomUp = c.bottomUp}),
+                dst(23, 9, c.dstBpp, {.fill = 0, .bottomUp = c.bottomUp});
             fillRandom(src, rng);
             fillRandom(dst, rng);
             std::vector<uint32_t> before;
@@ -87,7 +88,8 @@ TEST_F(Blend, PerPixelAlphaFollowsTheFormula) {
         for (int alpha : {255, 128, 0}) {
             for (bool bottomUp : {false, true}) {
                 std::mt19937 rng{unsigned(alpha + premultiplied * 1000 + bottomUp)};
-                Canvas src(17, 11, 32, 0, {}, bottomUp), dst(17, 11, 32, 0, {}, bottomUp);
+                Canvas src(17, 11, 32, {.fill = 0, .bottomUp = bottomUp}),
+                    dst(17, 11, 32, {.fill = 0, .bottomUp = bottomUp});
                 fillRandom(src, rng, premultiplied);
                 fillRandom(dst, rng);
                 std::vector<uint32_t> before;
@@ -115,12 +117,12 @@ TEST_F(Blend, PerPixelAlphaFollowsTheFormula) {
 // Different sizes stretch: each destination pixel shows the source pixel
 // under its centre. Indexed destinations take the nearest table colour.
 TEST_F(Blend, StretchesAndMapsToIndexedSurfaces) {
-    Canvas src(5, 3, 32);
+    Canvas src(5, 3, 32, {.fill = kWhite});
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             src.setRaw(x, y, uint32_t(0xFF000000u | (x * 50) << 16 | (y * 100) << 8 | 7));
     for (SIZE size : {SIZE{11, 7}, SIZE{3, 2}, SIZE{5, 3}}) {
-        Canvas dst(12, 8, 32, RGB(0, 0, 0));
+        Canvas dst(12, 8, 32, {.fill = RGB(0, 0, 0)});
         EXPECT_TRUE(
             AlphaBlend(dst.dc(), 1, 1, size.cx, size.cy, src.dc(), 0, 0, 5, 3, constantAlpha(255)));
         for (int y = 0; y < size.cy; ++y)
@@ -133,17 +135,19 @@ TEST_F(Blend, StretchesAndMapsToIndexedSurfaces) {
     }
     const std::vector<RGBQUAD> table = {
         {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {128, 128, 128, 0}};
-    Canvas indexed(4, 4, 8, RGB(0, 0, 0), table), white(4, 4, 32, RGB(255, 255, 255));
+    Canvas indexed(4, 4, 8, {.fill = RGB(0, 0, 0), .table = table}),
+        white(4, 4, 32, {.fill = RGB(255, 255, 255)});
     EXPECT_TRUE(AlphaBlend(indexed.dc(), 0, 0, 4, 4, white.dc(), 0, 0, 4, 4, constantAlpha(128)));
     EXPECT_EQ(indexed.raw(2, 2), 3u) << "half white on black is the grey entry";
-    Canvas mono(8, 2, 1, RGB(0, 0, 0));
+    Canvas mono(8, 2, 1, {.fill = RGB(0, 0, 0)});
     EXPECT_TRUE(AlphaBlend(mono.dc(), 0, 0, 8, 2, white.dc(), 0, 0, 4, 2, constantAlpha(200)));
     EXPECT_EQ(mono.raw(5, 1), 1u);
 }
 
 // Failures leave the destination as it was.
 TEST_F(Blend, FailureCases) {
-    Canvas src(10, 10, 32, RGB(1, 2, 3)), dst(10, 10, 32, RGB(200, 100, 50)), src24(10, 10, 24);
+    Canvas src(10, 10, 32, {.fill = RGB(1, 2, 3)}), dst(10, 10, 32, {.fill = RGB(200, 100, 50)}),
+        src24(10, 10, 24, {.fill = kWhite});
     HDC stale = CreateCompatibleDC(nullptr);
     DeleteDC(stale);
     struct Case {
@@ -192,7 +196,7 @@ TEST_F(Blend, FailureCases) {
 // Only the clip region changes; a blend within one surface reads the source
 // as it was before the blend.
 TEST_F(Blend, ClipsAndOverlaps) {
-    Canvas src(30, 20, 32, RGB(255, 255, 255)), dst(30, 20, 32, RGB(0, 0, 0));
+    Canvas src(30, 20, 32, {.fill = RGB(255, 255, 255)}), dst(30, 20, 32, {.fill = RGB(0, 0, 0)});
     HRGN clip = CreateEllipticRgn(3, 3, 27, 17);
     SelectClipRgn(dst.dc(), clip);
     EXPECT_TRUE(AlphaBlend(dst.dc(), 0, 0, 30, 20, src.dc(), 0, 0, 30, 20, constantAlpha(255)));
@@ -200,7 +204,7 @@ TEST_F(Blend, ClipsAndOverlaps) {
     SelectClipRgn(dst.dc(), nullptr);
     DeleteObject(clip);
 
-    Canvas self(40, 10, 32);
+    Canvas self(40, 10, 32, {.fill = kWhite});
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 10; ++y)
             self.setRaw(x, y, uint32_t(x * 6));
@@ -209,7 +213,7 @@ TEST_F(Blend, ClipsAndOverlaps) {
         EXPECT_EQ(self.raw(x, 4), uint32_t((x - 5) * 6)) << x;
 }
 
-class Modules : public GeomTest {};
+class Modules : public SoftgdiTest {};
 
 // Any spelling of MSIMG32.DLL loads the one module, counted once while
 // loaded; each load needs its FreeLibrary.
@@ -233,7 +237,7 @@ TEST_F(Modules, LoadByNameAndCount) {
         BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
     auto blend = reinterpret_cast<AlphaBlendFn>(reinterpret_cast<void (*)()>(proc));
     EXPECT_EQ(blend, &AlphaBlend);
-    Canvas src(4, 4, 32, RGB(255, 255, 255)), dst(4, 4, 32, RGB(0, 0, 0));
+    Canvas src(4, 4, 32, {.fill = RGB(255, 255, 255)}), dst(4, 4, 32, {.fill = RGB(0, 0, 0)});
     EXPECT_TRUE(blend(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 4, 4, constantAlpha(255)));
     EXPECT_EQ(dst.color(1, 1), RGB(255, 255, 255));
     for (LPCSTR bad : {"alphablend", "TransparentBlt", "", static_cast<const char *>(nullptr),

@@ -1,16 +1,16 @@
 // Bad handles and absurd arguments to the region, pen, shape, path, palette,
 // module and blending calls: each fails with its documented value (or does
 // its bounded work) and nothing crashes, hangs or leaks.
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 #include <functional>
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
-class BadInput : public GeomTest {};
+class BadInput : public SoftgdiTest {};
 
 // Every call with a null, garbage, stale or wrong-kind handle.
 TEST_F(BadInput, HandlesAreValidated) {
@@ -28,7 +28,7 @@ TEST_F(BadInput, HandlesAreValidated) {
     HMODULE staleModule = LoadLibraryW(u"msimg32");
     FreeLibrary(staleModule);
     HGDIOBJ brush = stock(BLACK_BRUSH), pen = stock(BLACK_PEN);
-    Canvas canvas(8, 8);
+    Canvas canvas(8, 8, 32, {.fill = kWhite});
     HRGN rgn = CreateRectRgn(0, 0, 4, 4);
     const POINT pts[] = {{0, 0}, {5, 0}, {0, 5}};
     PALETTEENTRY entries[4];
@@ -136,7 +136,7 @@ TEST_F(BadInput, HandlesAreValidated) {
 
 // Absurd sizes, counts and modes: a failure value, or bounded work.
 TEST_F(BadInput, AbsurdArguments) {
-    Canvas canvas(16, 16);
+    Canvas canvas(16, 16, 32, {.fill = kWhite});
     HDC dc = canvas.dc();
     const POINT pts[] = {{0, 0}, {5, 0}, {0, 5}};
     HRGN rgn = CreateRectRgn(0, 0, 4, 4);

@@ -1,21 +1,21 @@
 // Pens and lines: the line walk, dash patterns, wide lines, clipping of far
 // lines, and the current position.
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0), kGreen = RGB(0, 255, 0);
 
-class Lines : public GeomTest {
+class Lines : public SoftgdiTest {
   protected:
-    Canvas canvas{64, 64};
+    Canvas canvas{64, 64, 32, {.fill = kWhite}};
     Mask line(HPEN pen, POINT a, POINT b) {
         canvas.clear(kWhite);
         Selected p(canvas.dc(), pen, true);

@@ -1,9 +1,9 @@
 // Logical palettes: entries, selection, realization and colour matching.
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
@@ -23,7 +23,7 @@ bool sameEntry(const PALETTEENTRY &a, const PALETTEENTRY &b) {
     return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
 }
 
-class Palettes : public GeomTest {};
+class Palettes : public SoftgdiTest {};
 
 TEST_F(Palettes, EntriesAndNearestIndex) {
     HPALETTE pal = makePalette(kFour);
@@ -80,9 +80,10 @@ TEST_F(Palettes, SelectAndRealize) {
         UINT realized;
     } cases[] = {{32, four, 4}, {24, big, 300}, {8, four, 4}, {8, big, 256}, {1, big, 2}};
     for (const Case &c : cases) {
-        Canvas canvas(8, 8, c.bpp, RGB(255, 255, 255),
-                      c.bpp == 8 ? std::vector<RGBQUAD>(256, RGBQUAD{1, 2, 3, 0})
-                                 : std::vector<RGBQUAD>{});
+        Canvas canvas(8, 8, c.bpp,
+                      {.fill = RGB(255, 255, 255),
+                       .table = c.bpp == 8 ? std::vector<RGBQUAD>(256, RGBQUAD{1, 2, 3, 0})
+                                           : std::vector<RGBQUAD>{}});
         EXPECT_EQ(SelectPalette(canvas.dc(), c.pal, FALSE), stock(DEFAULT_PALETTE));
         EXPECT_EQ(RealizePalette(canvas.dc()), c.realized) << c.bpp;
         EXPECT_EQ(SelectPalette(canvas.dc(), four, TRUE), c.pal);
@@ -117,7 +118,8 @@ TEST_F(Palettes, NearestColorIsWhatDrawingProduces) {
     };
     HPALETTE pal = makePalette(kFour);
     for (const Case &c : cases) {
-        Canvas canvas(6, 6, c.bpp, RGB(0, 0, 0), c.bpp == 8 ? table : std::vector<RGBQUAD>{});
+        Canvas canvas(6, 6, c.bpp,
+                      {.fill = RGB(0, 0, 0), .table = c.bpp == 8 ? table : std::vector<RGBQUAD>{}});
         SelectPalette(canvas.dc(), pal, FALSE);
         RealizePalette(canvas.dc());
         EXPECT_EQ(GetNearestColor(canvas.dc(), c.color), c.nearest) << std::hex << c.color;

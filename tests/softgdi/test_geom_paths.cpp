@@ -1,15 +1,13 @@
 // Paths: recording instead of drawing, PathToRegion, SelectClipPath.
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-class Paths : public GeomTest {
+class Paths : public SoftgdiTest {
   protected:
-    Canvas canvas{48, 40};
+    Canvas canvas{48, 40, 32, {.fill = kWhite}};
     // The rectangle (l, t)-(r, b) as the library draws clip paths: a move, three
     // lines and a closed figure.
     void rectPath(RECT r) {

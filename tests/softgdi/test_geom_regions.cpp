@@ -1,11 +1,11 @@
 // Regions: construction, algebra against a per-pixel model, ellipse nesting,
 // polygon tilings and frames.
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <algorithm>
 #include <climits>
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
@@ -146,7 +146,7 @@ void expectRegionIs(HRGN region, int result, const Mask &model, const std::strin
     EXPECT_TRUE(EqualRect(&box, &modelBox)) << what;
 }
 
-class RegionAlgebra : public GeomTest, public ::testing::WithParamInterface<int> {};
+class RegionAlgebra : public SoftgdiTest, public ::testing::WithParamInterface<int> {};
 
 // Random figures combined by every mode, then the result combined again into
 // itself, each compared pixel by pixel with the same sets computed directly;
@@ -183,7 +183,7 @@ TEST_P(RegionAlgebra, MatchesPerPixelModel) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RegionAlgebra, ::testing::Range(0, 150));
 
-class Regions : public GeomTest {};
+class Regions : public SoftgdiTest {};
 
 TEST_F(Regions, ConstructorsOrderCornersAndReportTypes) {
     struct Case {
@@ -412,7 +412,7 @@ TEST_F(Regions, FrameRgnMatchesModel) {
         CombineRgn(ra, ra, rb, RGN_XOR);
         Mask region = regionMask(ra, kW, kH, kOx, kOy);
         for (const SIZE &f : frames) {
-            Canvas canvas(kW, kH);
+            Canvas canvas(kW, kH, 32, {.fill = kWhite});
             OffsetRgn(ra, -kOx, -kOy);
             EXPECT_TRUE(
                 FrameRgn(canvas.dc(), ra, static_cast<HBRUSH>(stock(BLACK_BRUSH)), f.cx, f.cy));

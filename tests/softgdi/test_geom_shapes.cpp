@@ -1,16 +1,16 @@
 // Filled shapes: Rectangle, Ellipse, RoundRect, Pie and Polygon with and
 // without a pen, wide and inside-frame pens, brushes and clipping.
-#include "geom_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-using namespace geomtest;
+using namespace sgtest;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
 
 Mask rectMask(int w, int h, RECT rc) {
     Mask m(w, h);
@@ -37,9 +37,9 @@ Mask ellipseMask(int w, int h, RECT box, int ox = 0, int oy = 0) {
     return m;
 }
 
-class Shapes : public GeomTest {
+class Shapes : public SoftgdiTest {
   protected:
-    Canvas canvas{64, 48};
+    Canvas canvas{64, 48, 32, {.fill = kWhite}};
     HBRUSH red = CreateSolidBrush(kRed);
     ~Shapes() override { DeleteObject(red); }
     // Draws with a pen (null: the stock NULL_PEN) and the red brush.

@@ -1,6 +1,6 @@
 // The glyph cache is bounded over all faces, and a face's glyphs go once no
 // font uses it.
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@ using namespace sgtest;
 
 namespace {
 
-class GlyphCache : public CoreTest {};
+class GlyphCache : public SoftgdiTest {};
 
 // Far above what a healthy cache holds, well below what an unbounded one
 // reaches here: the bound of the whole cache.
@@ -27,8 +27,8 @@ HFONT largeFont(int height) {
 // unbounded cache (or one that keeps the faces' glyphs after their fonts
 // are gone) holds far more than the bound.
 TEST_F(GlyphCache, BoundedAndReleasedWithItsFonts) {
-    Dib canvas(8, 8, 32);
-    ASSERT_TRUE(canvas.valid());
+    Canvas canvas(8, 8, 32);
+    ASSERT_TRUE(canvas.ok());
     const size_t before = sg_glyph_cache_bytes();
     std::u16string text;
     for (char16_t c = 0x21; c < 0x17F; ++c)
@@ -55,8 +55,8 @@ TEST_F(GlyphCache, BoundedAndReleasedWithItsFonts) {
 
 // A face used by two fonts keeps its glyphs while either is alive.
 TEST_F(GlyphCache, KeptWhileAFontUsesTheFace) {
-    Dib canvas(8, 8, 32);
-    ASSERT_TRUE(canvas.valid());
+    Canvas canvas(8, 8, 32);
+    ASSERT_TRUE(canvas.ok());
     const size_t before = sg_glyph_cache_bytes();
     HFONT a = largeFont(300), b = largeFont(300);
     HGDIOBJ old = SelectObject(canvas.dc(), a);

@@ -1,17 +1,18 @@
 // DrawTextW: line breaking, word wrap, alignment, tabs, prefixes, clipping,
 // DT_CALCRECT and its result. Each expectation is the ink of plain TextOutW
 // calls at the positions DrawTextW must choose.
-#include "test_text_support.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 
-namespace texttest {
+using namespace sgtest;
+
 namespace {
 
-class DrawTextTest : public TextTest {
+class DrawTextTest : public SoftgdiTest {
   protected:
     void SetUp() override {
-        TextTest::SetUp();
+        SoftgdiTest::SetUp();
         font_ = CreateFontIndirectW(&lf_);
         previous_ = SelectObject(canvas_.dc(), font_);
         SetBkMode(canvas_.dc(), TRANSPARENT);
@@ -20,7 +21,7 @@ class DrawTextTest : public TextTest {
     void TearDown() override {
         SelectObject(canvas_.dc(), previous_);
         DeleteObject(font_);
-        TextTest::TearDown();
+        SoftgdiTest::TearDown();
     }
     int width(const std::u16string &s) { return extentOf(canvas_.dc(), s).cx; }
     // The ink of lines drawn one below the other from (left, top).
@@ -36,7 +37,7 @@ class DrawTextTest : public TextTest {
     }
 
     LOGFONTW lf_ = logfont(-14);
-    Canvas canvas_{320, 200};
+    Canvas canvas_{320, 200, 32, {.fill = kWhite}};
     HFONT font_ = nullptr;
     HGDIOBJ previous_ = nullptr;
     int lineHeight_ = 0;
@@ -222,7 +223,7 @@ TEST_F(DrawTextTest, OpaqueModeFillsEachLine) {
     Ink green;
     for (int y = 0; y < canvas_.height(); ++y)
         for (int x = 0; x < canvas_.width(); ++x)
-            if (canvas_.pixel(x, y) == 0x00FF00)
+            if ((canvas_.raw(x, y) & 0xFFFFFF) == 0x00FF00)
                 green.insert({x, y});
     // The cells: each line's advance wide, one line high.
     Ink cells;
@@ -276,4 +277,3 @@ TEST_F(DrawTextTest, BadInputDrawsNothing) {
 }
 
 } // namespace
-} // namespace texttest

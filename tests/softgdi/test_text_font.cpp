@@ -1,14 +1,15 @@
 // Fonts: creation, GetObjectW, face mapping, sizes, metrics, stock fonts and
 // the glyph cache under threads.
-#include "test_text_support.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 #include <thread>
 
-namespace texttest {
+using namespace sgtest;
+
 namespace {
 
-using FontTest = TextTest;
+using FontTest = SoftgdiTest;
 
 TEST_F(FontTest, GetObjectReturnsTheLogfontItWasMadeFrom) {
     LOGFONTW lf = logfont(-17, u"DejaVu Serif", 450, FW_BOLD, true);
@@ -42,10 +43,10 @@ TEST_F(FontTest, HeightSelectsEmOrCell) {
         int em;   // expected tmHeight - tmInternalLeading, or 0
     } cases[] = {{-8, 0, 8},  {-13, 0, 13}, {-20, 0, 20}, {-64, 0, 64},
                  {10, 10, 0}, {16, 16, 0},  {33, 33, 0},  {0, 16, 0}};
-    Canvas canvas(8, 8);
+    Canvas canvas(8, 8, 32, {.fill = kWhite});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lfHeight);
-        SelectedFont font(canvas.dc(), logfont(c.lfHeight));
+        Selected font(canvas.dc(), logfont(c.lfHeight));
         TEXTMETRICW tm = metricsOf(canvas.dc());
         EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
         EXPECT_GT(tm.tmDescent, 0);
@@ -61,10 +62,10 @@ TEST_F(FontTest, HeightSelectsEmOrCell) {
 }
 
 TEST_F(FontTest, MetricsDescribeTheFont) {
-    Canvas canvas(8, 8);
+    Canvas canvas(8, 8, 32, {.fill = kWhite});
     LOGFONTW lf = logfont(-20);
     lf.lfUnderline = 1;
-    SelectedFont font(canvas.dc(), lf);
+    Selected font(canvas.dc(), lf);
     TEXTMETRICW tm = metricsOf(canvas.dc());
     EXPECT_GT(tm.tmAveCharWidth, 0);
     EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
@@ -80,10 +81,10 @@ TEST_F(FontTest, MetricsDescribeTheFont) {
 }
 
 TEST_F(FontTest, WidthWeightAndItalicChangeTheFace) {
-    Canvas canvas(200, 40);
+    Canvas canvas(200, 40, 32, {.fill = kWhite});
     const std::u16string text = u"Hamburgefonts";
     auto draw = [&](const LOGFONTW &lf, TEXTMETRICW *tm, SIZE *extent) {
-        SelectedFont font(canvas.dc(), lf);
+        Selected font(canvas.dc(), lf);
         *tm = metricsOf(canvas.dc());
         *extent = extentOf(canvas.dc(), text);
         return textOutInk(canvas, 2, 2, text);
@@ -110,10 +111,10 @@ TEST_F(FontTest, WidthWeightAndItalicChangeTheFace) {
 // A face name fontconfig does not know falls back to DejaVu Sans, as does an
 // empty one; a known name is honoured.
 TEST_F(FontTest, FaceNamesMapToInstalledFacesWithDejaVuSansAsFallback) {
-    Canvas canvas(240, 40);
+    Canvas canvas(240, 40, 32, {.fill = kWhite});
     const std::u16string text = u"Quick brown fox";
     auto inkOf = [&](const char16_t *face) {
-        SelectedFont font(canvas.dc(), logfont(-18, face));
+        Selected font(canvas.dc(), logfont(-18, face));
         return textOutInk(canvas, 2, 2, text);
     };
     Ink dejaVu = inkOf(u"DejaVu Sans");
@@ -142,14 +143,14 @@ TEST_F(FontTest, ImpossibleSizesFailAtCreation) {
 // Odd but valid fields: any escapement, weights beyond the scale, an
 // unterminated face name, the largest size.
 TEST_F(FontTest, OddFieldsStillGiveAUsableFont) {
-    Canvas canvas(64, 64);
+    Canvas canvas(64, 64, 32, {.fill = kWhite});
     LOGFONTW odd[4] = {logfont(-12, u"DejaVu Sans", INT_MIN),
                        logfont(-12, u"DejaVu Sans", 0, INT_MAX), logfont(-12), logfont(-4096)};
     odd[1].lfWeight = INT_MIN + 1;
     for (WCHAR &c : odd[2].lfFaceName)
         c = u'x';
     for (const LOGFONTW &lf : odd) {
-        SelectedFont font(canvas.dc(), lf);
+        Selected font(canvas.dc(), lf);
         ASSERT_NE(font.get(), nullptr);
         TEXTMETRICW tm{};
         EXPECT_TRUE(GetTextMetricsW(canvas.dc(), &tm));
@@ -159,7 +160,7 @@ TEST_F(FontTest, OddFieldsStillGiveAUsableFont) {
 }
 
 TEST_F(FontTest, StockAndDefaultFontsWork) {
-    Canvas canvas(200, 40);
+    Canvas canvas(200, 40, 32, {.fill = kWhite});
     {
         // A fresh DC has a font selected.
         TEXTMETRICW tm{};
@@ -186,7 +187,7 @@ TEST_F(FontTest, StockAndDefaultFontsWork) {
 }
 
 TEST_F(FontTest, BadArgumentsFail) {
-    Canvas canvas(8, 8);
+    Canvas canvas(8, 8, 32, {.fill = kWhite});
     HDC garbage = reinterpret_cast<HDC>(uintptr_t(0x123456789));
     TEXTMETRICW tm{};
     SIZE size{};
@@ -216,7 +217,7 @@ TEST_F(FontTest, ThreadsShareTheGlyphCache) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            Canvas canvas(700, 40);
+            Canvas canvas(700, 40, 32, {.fill = kWhite});
             HGDIOBJ previous = SelectObject(canvas.dc(), font);
             for (int round = 0; round < 3; ++round)
                 results[t] = textOutInk(canvas, 2, 4, text);
@@ -224,7 +225,7 @@ TEST_F(FontTest, ThreadsShareTheGlyphCache) {
         });
     for (auto &thread : threads)
         thread.join();
-    Canvas canvas(700, 40);
+    Canvas canvas(700, 40, 32, {.fill = kWhite});
     HGDIOBJ previous = SelectObject(canvas.dc(), font);
     Ink alone = textOutInk(canvas, 2, 4, text);
     SelectObject(canvas.dc(), previous);
@@ -235,4 +236,3 @@ TEST_F(FontTest, ThreadsShareTheGlyphCache) {
 }
 
 } // namespace
-} // namespace texttest

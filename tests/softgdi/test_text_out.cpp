@@ -1,15 +1,16 @@
 // ExtTextOutW and TextOutW: where glyphs land (alignment, rotation, advances,
 // spacing arrays), which pixels they set (1-bit against 32-bit, clipping,
 // colours, background) and bad input.
-#include "test_text_support.h"
+#include "softgdi_test_support.h"
 
 #include <climits>
 #include <cmath>
 
-namespace texttest {
+using namespace sgtest;
+
 namespace {
 
-using TextOutTest = TextTest;
+using TextOutTest = SoftgdiTest;
 
 // The same text, black on white, sets the same pixels in a 1-bit bitmap as
 // in a 32-bit one: glyphs are not anti-aliased.
@@ -31,9 +32,9 @@ TEST_F(TextOutTest, MonochromeAndColourBitmapsGetTheSamePixels) {
         Ink inks[2];
         int bpps[2] = {1, 32};
         for (int i = 0; i < 2; ++i) {
-            Canvas canvas(240, 160, bpps[i]);
-            ASSERT_TRUE(canvas.ready());
-            SelectedFont font(canvas.dc(), c.lf);
+            Canvas canvas(240, 160, bpps[i], {.fill = kWhite, .deviceBitmap = bpps[i] == 1});
+            ASSERT_TRUE(canvas.ok());
+            Selected font(canvas.dc(), c.lf);
             SetBkMode(canvas.dc(), TRANSPARENT);
             ExtTextOutW(canvas.dc(), 20, 120, 0, nullptr, text.c_str(), UINT(text.size()), nullptr);
             RECT rc{10, 10, 120, 150};
@@ -49,12 +50,12 @@ TEST_F(TextOutTest, MonochromeAndColourBitmapsGetTheSamePixels) {
 // the ink is the unturned ink turned about the reference point. Straight
 // stems ("H") turn onto whole pixels exactly.
 TEST_F(TextOutTest, EscapementTurnsTheTextAboutTheReferencePoint) {
-    Canvas canvas(200, 200);
+    Canvas canvas(200, 200, 32, {.fill = kWhite});
     SetTextAlign(canvas.dc(), TA_LEFT | TA_BASELINE);
     const int ox = 100, oy = 100;
     Ink upright;
     {
-        SelectedFont font(canvas.dc(), logfont(-20));
+        Selected font(canvas.dc(), logfont(-20));
         upright = textOutInk(canvas, ox, oy, u"HHH");
     }
     ASSERT_FALSE(upright.empty());
@@ -90,7 +91,7 @@ TEST_F(TextOutTest, EscapementTurnsTheTextAboutTheReferencePoint) {
             Point p = c.turn(x - ox, y - oy);
             expected.insert({ox + p.first, oy + p.second});
         }
-        SelectedFont font(canvas.dc(), logfont(-20, u"DejaVu Sans", c.escapement));
+        Selected font(canvas.dc(), logfont(-20, u"DejaVu Sans", c.escapement));
         Ink turned = textOutInk(canvas, ox, oy, u"HHH");
         EXPECT_EQ(turned, expected);
         RECT box = boundsOf(turned);
@@ -110,14 +111,14 @@ TEST_F(TextOutTest, EscapementTurnsTheTextAboutTheReferencePoint) {
 // after a string lands where a separate call placed cx pixels along the
 // (turned) baseline puts it.
 TEST_F(TextOutTest, ExtentIsTheAdvanceOfTheInk) {
-    Canvas canvas(260, 260);
+    Canvas canvas(260, 260, 32, {.fill = kWhite});
     SetTextAlign(canvas.dc(), TA_LEFT | TA_BASELINE);
     SetBkMode(canvas.dc(), TRANSPARENT);
     const std::u16string head = u"Wave, to";
     const int ox = 130, oy = 130;
     for (int escapement : {0, 450, 900, 1800, 2700, 3150}) {
         SCOPED_TRACE(escapement);
-        SelectedFont font(canvas.dc(), logfont(-15, u"DejaVu Sans", escapement));
+        Selected font(canvas.dc(), logfont(-15, u"DejaVu Sans", escapement));
         SIZE extent = extentOf(canvas.dc(), head);
         EXPECT_EQ(extent.cy, metricsOf(canvas.dc()).tmHeight);
         double radians = escapement * (M_PI / 1800.0);
@@ -128,15 +129,15 @@ TEST_F(TextOutTest, ExtentIsTheAdvanceOfTheInk) {
         EXPECT_EQ(whole, parts);
     }
     // Upright, the ink ends within the advance.
-    SelectedFont font(canvas.dc(), logfont(-15));
+    Selected font(canvas.dc(), logfont(-15));
     RECT box = boundsOf(textOutInk(canvas, 10, 100, u"HHHH"));
     EXPECT_GT(box.left, 10);
     EXPECT_LT(box.right, 10 + extentOf(canvas.dc(), u"HHHH").cx);
 }
 
 TEST_F(TextOutTest, AlignmentMovesTheTextAroundTheReferencePoint) {
-    Canvas canvas(200, 100);
-    SelectedFont font(canvas.dc(), logfont(-18));
+    Canvas canvas(200, 100, 32, {.fill = kWhite});
+    Selected font(canvas.dc(), logfont(-18));
     const std::u16string text = u"Ayg!";
     const TEXTMETRICW tm = metricsOf(canvas.dc());
     const int cx = extentOf(canvas.dc(), text).cx;
@@ -163,9 +164,9 @@ TEST_F(TextOutTest, AlignmentMovesTheTextAroundTheReferencePoint) {
 // TA_UPDATECP draws at the current position and moves it along the text:
 // past its end when left-aligned, before its start when right-aligned.
 TEST_F(TextOutTest, UpdateCpChainsCalls) {
-    Canvas canvas(240, 60);
+    Canvas canvas(240, 60, 32, {.fill = kWhite});
     SetBkMode(canvas.dc(), TRANSPARENT);
-    SelectedFont font(canvas.dc(), logfont(-16));
+    Selected font(canvas.dc(), logfont(-16));
     const int cxAb = extentOf(canvas.dc(), u"Ab").cx, cxCd = extentOf(canvas.dc(), u"cd").cx;
     const Ink whole = textOutInk(canvas, 20, 10, u"Abcd");
 
@@ -190,8 +191,8 @@ TEST_F(TextOutTest, UpdateCpChainsCalls) {
 }
 
 TEST_F(TextOutTest, SpacingArrayPlacesEveryCharacter) {
-    Canvas canvas(200, 40);
-    SelectedFont font(canvas.dc(), logfont(-16));
+    Canvas canvas(200, 40, 32, {.fill = kWhite});
+    Selected font(canvas.dc(), logfont(-16));
     SetBkMode(canvas.dc(), TRANSPARENT);
     const INT dx[] = {30, -10, 45, 0};
     const int at[] = {10, 40, 30, 75};
@@ -206,8 +207,8 @@ TEST_F(TextOutTest, SpacingArrayPlacesEveryCharacter) {
 // Opaque background fills the text's cell: the advance wide, ascent plus
 // descent high. Transparent leaves everything but the glyphs alone.
 TEST_F(TextOutTest, BackgroundModeFillsTheCell) {
-    Canvas canvas(120, 50);
-    SelectedFont font(canvas.dc(), logfont(-16));
+    Canvas canvas(120, 50, 32, {.fill = kWhite});
+    Selected font(canvas.dc(), logfont(-16));
     const std::u16string text = u"Tag";
     const SIZE extent = extentOf(canvas.dc(), text);
     SetBkMode(canvas.dc(), TRANSPARENT);
@@ -227,14 +228,14 @@ TEST_F(TextOutTest, BackgroundModeFillsTheCell) {
                 uint32_t expected = glyphs.count({x, y})       ? 0x0000FF
                                     : mode == OPAQUE && inCell ? 0xFF0000
                                                                : 0xFFFFFF;
-                ASSERT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
+                ASSERT_EQ(canvas.raw(x, y) & 0xFFFFFF, expected) << x << "," << y;
             }
     }
 }
 
 TEST_F(TextOutTest, OpaqueAndClippedRectangles) {
-    Canvas canvas(120, 50);
-    SelectedFont font(canvas.dc(), logfont(-20));
+    Canvas canvas(120, 50, 32, {.fill = kWhite});
+    Selected font(canvas.dc(), logfont(-20));
     SetBkMode(canvas.dc(), TRANSPARENT);
     const std::u16string text = u"Clip me";
     const Ink full = textOutInk(canvas, 4, 10, text);
@@ -246,7 +247,7 @@ TEST_F(TextOutTest, OpaqueAndClippedRectangles) {
     Ink filled = canvas.ink();
     EXPECT_EQ(filled.size(), size_t(40 * 12));
     EXPECT_EQ(boundsOf(filled).left, 20);
-    EXPECT_EQ(canvas.pixel(20, 14), 0xFF0000u);
+    EXPECT_EQ(canvas.raw(20, 14) & 0xFFFFFF, 0xFF0000u);
 
     // ETO_CLIPPED keeps the glyphs inside; ETO_OPAQUE paints under them.
     canvas.clear();
@@ -258,7 +259,7 @@ TEST_F(TextOutTest, OpaqueAndClippedRectangles) {
                 UINT(text.size()), nullptr);
     EXPECT_EQ(canvas.ink(), filled);
     for (auto [x, y] : insideRect(full, rc))
-        EXPECT_EQ(canvas.pixel(x, y), 0u);
+        EXPECT_EQ(canvas.raw(x, y) & 0xFFFFFF, 0u);
     // Without ETO_CLIPPED the text runs past the opaque rectangle.
     canvas.clear();
     ExtTextOutW(canvas.dc(), 4, 10, ETO_OPAQUE, &rc, text.c_str(), UINT(text.size()), nullptr);
@@ -266,8 +267,8 @@ TEST_F(TextOutTest, OpaqueAndClippedRectangles) {
 }
 
 TEST_F(TextOutTest, ClipRegionLimitsTheText) {
-    Canvas canvas(160, 40);
-    SelectedFont font(canvas.dc(), logfont(-24));
+    Canvas canvas(160, 40, 32, {.fill = kWhite});
+    Selected font(canvas.dc(), logfont(-24));
     SetBkMode(canvas.dc(), OPAQUE);
     SetBkColor(canvas.dc(), RGB(0, 255, 0));
     const std::u16string text = u"WWWWWWW";
@@ -288,14 +289,14 @@ TEST_F(TextOutTest, ClipRegionLimitsTheText) {
 // lfUnderline and lfStrikeOut add a solid bar as long as the advance, below
 // and above the baseline.
 TEST_F(TextOutTest, UnderlineAndStrikeOutAddBars) {
-    Canvas canvas(120, 40);
+    Canvas canvas(120, 40, 32, {.fill = kWhite});
     SetBkMode(canvas.dc(), TRANSPARENT);
     SetTextAlign(canvas.dc(), TA_BASELINE);
     const std::u16string text = u"bars";
     Ink plain;
     int cx;
     {
-        SelectedFont font(canvas.dc(), logfont(-20));
+        Selected font(canvas.dc(), logfont(-20));
         plain = textOutInk(canvas, 10, 25, text);
         cx = extentOf(canvas.dc(), text).cx;
     }
@@ -303,7 +304,7 @@ TEST_F(TextOutTest, UnderlineAndStrikeOutAddBars) {
         SCOPED_TRACE(strike);
         LOGFONTW lf = logfont(-20);
         (strike ? lf.lfStrikeOut : lf.lfUnderline) = 1;
-        SelectedFont font(canvas.dc(), lf);
+        Selected font(canvas.dc(), lf);
         const Ink ink = textOutInk(canvas, 10, 25, text);
         Ink bar;
         for (const Point &p : ink)
@@ -324,20 +325,20 @@ TEST_F(TextOutTest, UnderlineAndStrikeOutAddBars) {
 }
 
 TEST_F(TextOutTest, TextColourPaintsTheGlyphs) {
-    Canvas canvas(100, 30);
-    SelectedFont font(canvas.dc(), logfont(-16));
+    Canvas canvas(100, 30, 32, {.fill = kWhite});
+    Selected font(canvas.dc(), logfont(-16));
     SetBkMode(canvas.dc(), TRANSPARENT);
     const Ink black = textOutInk(canvas, 3, 3, u"Colour");
     SetTextColor(canvas.dc(), RGB(10, 20, 30));
     TextOutW(canvas.dc(), 3, 3, u"Colour", 6);
     EXPECT_EQ(canvas.ink(), black);
     for (auto [x, y] : black)
-        ASSERT_EQ(canvas.pixel(x, y), 0x0A141Eu);
+        ASSERT_EQ(canvas.raw(x, y) & 0xFFFFFF, 0x0A141Eu);
 }
 
 // One notification per call that painted, none for one that could not.
 TEST_F(TextOutTest, ObserverHearsOncePerCall) {
-    Canvas canvas(100, 30);
+    Canvas canvas(100, 30, 32, {.fill = kWhite});
     int calls = 0;
     sg_set_paint_observer([](HDC, void *user) { ++*static_cast<int *>(user); }, &calls);
     SetBkMode(canvas.dc(), OPAQUE);
@@ -362,7 +363,7 @@ TEST_F(TextOutTest, ObserverHearsOncePerCall) {
 
 // An observer may draw text itself while a text call notifies it.
 TEST_F(TextOutTest, ObserverMayDrawText) {
-    Canvas first(100, 30), second(100, 30);
+    Canvas first(100, 30, 32, {.fill = kWhite}), second(100, 30, 32, {.fill = kWhite});
     const Ink expectedFirst = textOutInk(first, 2, 2, u"First"),
               expectedSecond = textOutInk(second, 5, 5, u"Second");
     struct Nested {
@@ -387,10 +388,10 @@ TEST_F(TextOutTest, ObserverMayDrawText) {
 
 // Calls that would paint or render without bound fail and paint nothing.
 TEST_F(TextOutTest, UnboundedWorkFails) {
-    Canvas canvas(64, 64);
+    Canvas canvas(64, 64, 32, {.fill = kWhite});
     std::u16string many(1000000, u'W');
     {
-        SelectedFont font(canvas.dc(), logfont(-13));
+        Selected font(canvas.dc(), logfont(-13));
         const std::vector<INT> stacked(many.size(), 0); // every glyph on the same spot
         EXPECT_FALSE(ExtTextOutW(canvas.dc(), 10, 10, 0, nullptr, many.c_str(), UINT(many.size()),
                                  stacked.data()));
@@ -402,7 +403,7 @@ TEST_F(TextOutTest, UnboundedWorkFails) {
     {
         // Hundreds of different glyphs at the largest size: more rendering
         // than one call may do.
-        SelectedFont font(canvas.dc(), logfont(-4096));
+        Selected font(canvas.dc(), logfont(-4096));
         std::u16string distinct;
         for (char16_t c = 0x100; c < 0x100 + 300; ++c)
             distinct += c;
@@ -416,7 +417,7 @@ TEST_F(TextOutTest, UnboundedWorkFails) {
 }
 
 TEST_F(TextOutTest, BadInputFailsOrDrawsNothing) {
-    Canvas canvas(60, 30);
+    Canvas canvas(60, 30, 32, {.fill = kWhite});
     HDC garbage = reinterpret_cast<HDC>(uintptr_t(0xDEADBEEF0));
     const char16_t text[] = u"abc";
     EXPECT_FALSE(TextOutW(nullptr, 0, 0, text, 3));
@@ -455,4 +456,3 @@ TEST_F(TextOutTest, BadInputFailsOrDrawsNothing) {
 }
 
 } // namespace
-} // namespace texttest

@@ -1,6 +1,6 @@
 #include "gdi_probe.h"
 
-#include <platform/win32.h>
+#include <platform/dib_surface.h>
 
 #include <cstdint>
 
@@ -13,30 +13,18 @@ namespace {
 // D) and checks that exactly the pixels at multiples of 8 changed.
 bool patternLandsOnTheGrid(int dx, int dy) {
     constexpr int kSize = 16;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSize;
-    info.bmiHeader.biHeight = -kSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC dest = CreateCompatibleDC(nullptr), src = CreateCompatibleDC(nullptr);
-    void *destBits = nullptr, *srcBits = nullptr;
-    HBITMAP destBitmap = CreateDIBSection(dest, &info, DIB_RGB_COLORS, &destBits, nullptr, 0);
-    HBITMAP srcBitmap = CreateDIBSection(src, &info, DIB_RGB_COLORS, &srcBits, nullptr, 0);
+    DibSurface dest(kSize, kSize), src(kSize, kSize);
     const WORD rows[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};
     HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
     HBRUSH brush = pattern ? CreatePatternBrush(pattern) : nullptr;
     bool aligned = false;
-    if (dest && src && destBits && srcBits && brush) {
-        HGDIOBJ keptDest = SelectObject(dest, destBitmap);
-        HGDIOBJ keptSrc = SelectObject(src, srcBitmap);
-        HGDIOBJ keptBrush = SelectObject(dest, brush);
-        auto *d = static_cast<uint32_t *>(destBits);
-        auto *s = static_cast<uint32_t *>(srcBits);
+    if (dest.ok() && src.ok() && brush) {
+        HGDIOBJ keptBrush = SelectObject(dest.dc(), brush);
+        uint32_t *d = dest.pixels();
+        uint32_t *s = src.pixels();
         for (int i = 0; i < kSize * kSize; ++i)
             d[i] = 0, s[i] = 0x00FFFFFF;
-        BitBlt(dest, dx, dy, kSize - dx, kSize - dy, src, 0, 0, 0x00CA0749);
+        BitBlt(dest.dc(), dx, dy, kSize - dx, kSize - dy, src.dc(), 0, 0, 0x00CA0749);
 #ifdef _WIN32
         GdiFlush();
 #endif
@@ -47,22 +35,12 @@ bool patternLandsOnTheGrid(int dx, int dy) {
                 if ((d[y * kSize + x] != 0) != onGrid)
                     aligned = false;
             }
-        SelectObject(dest, keptBrush);
-        SelectObject(src, keptSrc);
-        SelectObject(dest, keptDest);
+        SelectObject(dest.dc(), keptBrush);
     }
     if (brush)
         DeleteObject(brush);
     if (pattern)
         DeleteObject(pattern);
-    if (destBitmap)
-        DeleteObject(destBitmap);
-    if (srcBitmap)
-        DeleteObject(srcBitmap);
-    if (dest)
-        DeleteDC(dest);
-    if (src)
-        DeleteDC(src);
     return aligned;
 }
 
