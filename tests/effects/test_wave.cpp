@@ -21,39 +21,8 @@ namespace {
 
 constexpr UINT kRowWave = EFX_EFFECT_WAVE_FIRST;
 
-// Raw pixel values of a DIB surface of any depth: palette indices up to 8
-// bits per pixel, 0x00RRGGBB above.
-uint32_t rawAt(const DibSurface &s, int x, int y) {
-    const uint8_t *row = s.row(y);
-    switch (s.bpp()) {
-    case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1u;
-    case 8:
-        return row[x];
-    case 24:
-        return uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 |
-               uint32_t(row[3 * x + 2]) << 16;
-    default:
-        return reinterpret_cast<const uint32_t *>(row)[x] & 0xFFFFFFu;
-    }
-}
-void rawSet(DibSurface &s, int x, int y, uint32_t v) {
-    uint8_t *row = s.row(y);
-    switch (s.bpp()) {
-    case 1:
-        row[x / 8] = uint8_t((row[x / 8] & ~(0x80 >> (x % 8))) | ((v & 1) << (7 - x % 8)));
-        break;
-    case 8:
-        row[x] = uint8_t(v);
-        break;
-    case 24:
-        row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8),
-                row[3 * x + 2] = uint8_t(v >> 16);
-        break;
-    default:
-        reinterpret_cast<uint32_t *>(row)[x] = v;
-    }
-}
+// The raw values of a surface's pixels, rows top first: palette indices up
+// to 8 bits per pixel, 0x00RRGGBB above (the top byte of 32 bits dropped).
 std::vector<uint32_t> rawPixels(const DibSurface &s) {
 #ifdef _WIN32
     GdiFlush();
@@ -61,7 +30,7 @@ std::vector<uint32_t> rawPixels(const DibSurface &s) {
     std::vector<uint32_t> out;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x)
-            out.push_back(rawAt(s, x, y));
+            out.push_back(s.bpp() == 32 ? s.raw(x, y) & 0xFFFFFFu : s.raw(x, y));
     return out;
 }
 // Distinct values for every pixel where the depth allows (tag 1 the old
@@ -80,7 +49,7 @@ uint32_t codedRaw(int bpp, int tag, int x, int y) {
 void fillRaw(DibSurface &s, int tag) {
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x)
-            rawSet(s, x, y, codedRaw(s.bpp(), tag, x, y));
+            s.setRaw(x, y, codedRaw(s.bpp(), tag, x, y));
 }
 
 class Wave : public EfxTest {};
