@@ -238,8 +238,8 @@ struct DeleteFromObserver {
 };
 
 TEST_F(Threads, ObserverDeletesTheDcItPaints) {
-    Dib src(4, 4, 32);
-    ASSERT_TRUE(src.valid());
+    Canvas src(4, 4, 32);
+    ASSERT_TRUE(src.ok());
     for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCINVERT), DWORD(PATCOPY)}) {
         HDC dc = CreateCompatibleDC(src.dc());
         HBITMAP bm = CreateCompatibleBitmap(src.dc(), 4, 4);
@@ -275,8 +275,8 @@ struct HoldUntilDeleted {
 };
 
 TEST_F(Threads, DeleteDcWhileACallIsInside) {
-    Dib src(4, 4, 32);
-    ASSERT_TRUE(src.valid());
+    Canvas src(4, 4, 32);
+    ASSERT_TRUE(src.ok());
     for (int round = 0; round < 20; ++round) {
         HDC dc = CreateCompatibleDC(src.dc());
         HBITMAP bm = CreateCompatibleBitmap(src.dc(), 4, 4);
