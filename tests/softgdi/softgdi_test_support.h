@@ -126,6 +126,16 @@ inline Mask regionMask(HRGN region, int w, int h, int ox = 0, int oy = 0) {
 using Point = std::pair<int, int>;
 using Ink = std::set<Point>;
 
+// The pixels of a mask as points.
+inline Ink pointsOf(const Mask &m) {
+    Ink out;
+    for (int y = m.oy; y < m.oy + m.h; ++y)
+        for (int x = m.ox; x < m.ox + m.w; ++x)
+            if (m.at(x, y))
+                out.insert({x, y});
+    return out;
+}
+
 // How a canvas is made beyond its size and depth.
 struct Paper {
     // Painted over the whole canvas when it is made, and by clear(); without
@@ -249,15 +259,7 @@ class Canvas {
         return where([&](COLORREF c) { return c == want; });
     }
     // The painted pixels as points.
-    Ink ink() const {
-        const Mask m = painted();
-        Ink out;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (m.at(x, y))
-                    out.insert({x, y});
-        return out;
-    }
+    Ink ink() const { return pointsOf(painted()); }
 
   private:
     size_t deviceStride() const { return ((size_t(width_) * size_t(bpp_) + 15) / 16) * 2; }

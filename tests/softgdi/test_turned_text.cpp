@@ -2,51 +2,27 @@
 // same advance at every escapement that is a multiple of 90 degrees, and at
 // other angles each glyph lands at that advance's exact offset truncated
 // towards zero (as the reference GDI places them).
-#include <softgdi/softgdi.h>
-#include <softgdi/testing.h>
+#include "softgdi_test_support.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <set>
-#include <utility>
-#include <vector>
+
+using namespace sgtest;
 
 namespace {
 
 constexpr int kSize = 128;
-using Point = std::pair<int, int>;
 
-class TurnedText : public ::testing::Test {
+class TurnedText : public SoftgdiTest {
   protected:
     void SetUp() override {
-        before_ = sg_live_objects(SG_KIND_COUNT);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kSize;
-        info.bmiHeader.biHeight = -kSize;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        void *bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        pixels_ = static_cast<uint32_t *>(bits);
-        ASSERT_TRUE(dc_ && pixels_ && old_);
-    }
-    void TearDown() override {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        EXPECT_EQ(sg_live_objects(SG_KIND_COUNT), before_);
+        SoftgdiTest::SetUp();
+        ASSERT_TRUE(canvas_.ok());
     }
 
     // The top-left corners of the ink's 8-connected pieces, in drawing order
     // (sorted by distance from the reference point).
     std::vector<Point> pieces(int escapement, const char16_t *text, int n, int x, int y) {
-        std::fill(pixels_, pixels_ + kSize * kSize, 0x00FFFFFFu);
+        canvas_.fill(0x00FFFFFFu);
         HFONT font = CreateFontW(-14, 0, escapement, escapement, FW_NORMAL, 0, 0, 0,
                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  NONANTIALIASED_QUALITY, DEFAULT_PITCH, u"DejaVu Sans");
@@ -55,11 +31,8 @@ class TurnedText : public ::testing::Test {
         EXPECT_TRUE(TextOutW(dc_, x, y, text, n));
         SelectObject(dc_, old);
         DeleteObject(font);
-        std::set<Point> ink, seen;
-        for (int py = 0; py < kSize; ++py)
-            for (int px = 0; px < kSize; ++px)
-                if ((pixels_[py * kSize + px] & 0xFFFFFFu) != 0xFFFFFFu)
-                    ink.insert({px, py});
+        const Ink ink = canvas_.ink();
+        Ink seen;
         std::vector<Point> out;
         for (const Point &p : ink) {
             if (seen.count(p))
@@ -88,11 +61,8 @@ class TurnedText : public ::testing::Test {
         return out;
     }
 
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t *pixels_ = nullptr;
-    long before_ = 0;
+    Canvas canvas_{kSize, kSize, 32, {.fill = kWhite}};
+    HDC dc_ = canvas_.dc();
 };
 
 TEST_F(TurnedText, GlyphsStepByOneAdvanceAlongTheBaseline) {

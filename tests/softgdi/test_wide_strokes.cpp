@@ -2,109 +2,45 @@
 // of a path, checked by their structure: direction independence, the dot's
 // shape, joins that are exactly the dots, bounds around the segment, and
 // the pixels the reference GDI paints for a few small cases.
-#include <softgdi/softgdi.h>
-#include <softgdi/testing.h>
+#include "softgdi_test_support.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <memory>
-#include <random>
-#include <set>
-#include <string>
-#include <utility>
-#include <vector>
+
+using namespace sgtest;
 
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kSize = 64;
 
-using Pixels = std::set<std::pair<int, int>>;
-
-// A 32-bpp top-down DIB section selected into its own memory DC.
-class Surface {
-  public:
-    Surface() {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kSize;
-        info.bmiHeader.biHeight = -kSize;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        void *bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        previous_ = SelectObject(dc_, bitmap_);
-        bits_ = static_cast<uint32_t *>(bits);
-    }
-    ~Surface() {
-        SelectObject(dc_, previous_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Surface(const Surface &) = delete;
-    Surface &operator=(const Surface &) = delete;
-    bool ok() const { return dc_ && bits_ && previous_; }
-    HDC dc() const { return dc_; }
-    uint32_t *pixels() const { return bits_; }
-
-  private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    uint32_t *bits_ = nullptr;
-};
-
-class WideStrokes : public ::testing::Test {
+class WideStrokes : public SoftgdiTest {
   protected:
     void SetUp() override {
-        before_ = sg_live_objects(SG_KIND_COUNT);
-        surface_ = std::make_unique<Surface>();
-        ASSERT_TRUE(surface_->ok());
-    }
-    void TearDown() override {
-        surface_.reset();
-        EXPECT_EQ(sg_live_objects(SG_KIND_COUNT), before_);
+        SoftgdiTest::SetUp();
+        ASSERT_TRUE(surface_.ok());
     }
 
     // Paints with a black pen of `width` on white and returns the black pixels.
-    template <class Draw> Pixels paint(int width, Draw draw) {
-        HDC dc = surface_->dc();
-        uint32_t *px = surface_->pixels();
-        std::fill(px, px + kSize * kSize, 0x00FFFFFFu);
+    template <class Draw> Ink paint(int width, Draw draw) {
+        HDC dc = surface_.dc();
+        surface_.fill(0x00FFFFFFu);
         HPEN pen = CreatePen(PS_SOLID, width, kBlack);
         HGDIOBJ old = SelectObject(dc, pen);
         draw(dc);
         SelectObject(dc, old);
         DeleteObject(pen);
-        Pixels out;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if ((px[y * kSize + x] & 0xFFFFFFu) == 0)
-                    out.insert({x, y});
-        return out;
+        return pointsOf(surface_.ofColor(kBlack));
     }
-    Pixels line(int width, POINT a, POINT b) {
+    Ink line(int width, POINT a, POINT b) {
         return paint(width, [&](HDC dc) {
             MoveToEx(dc, a.x, a.y, nullptr);
             EXPECT_TRUE(LineTo(dc, b.x, b.y));
         });
     }
-    Pixels dot(int width, POINT c) { return line(width, c, c); }
+    Ink dot(int width, POINT c) { return line(width, c, c); }
 
-    std::unique_ptr<Surface> surface_;
-    long before_ = 0;
+    Canvas surface_{kSize, kSize, 32, {.fill = kWhite}};
 };
-
-Pixels unite(const Pixels &a, const Pixels &b) {
-    Pixels out = a;
-    out.insert(b.begin(), b.end());
-    return out;
-}
 
 double distanceToSegment(double px, double py, POINT a, POINT b) {
     const double ux = b.x - a.x, uy = b.y - a.y, len2 = ux * ux + uy * uy;
@@ -120,7 +56,7 @@ double distanceToSegment(double px, double py, POINT a, POINT b) {
 TEST_F(WideStrokes, DotIsAGridDisc) {
     const POINT c{30, 31};
     for (int w = 2; w <= 21; ++w) {
-        const Pixels d = dot(w, c);
+        const Ink d = dot(w, c);
         const int lo = c.x - w / 2, top = c.y - w / 2;
         const double cx = lo + w / 2.0, cy = top + w / 2.0; // centre, pixel corners
         for (const auto &[x, y] : d) {
@@ -145,9 +81,9 @@ TEST_F(WideStrokes, DotIsAGridDisc) {
                 }
         }
     }
-    const Pixels plus{{30, 30}, {29, 31}, {30, 31}, {31, 31}, {30, 32}};
+    const Ink plus{{30, 30}, {29, 31}, {30, 31}, {31, 31}, {30, 32}};
     EXPECT_EQ(dot(3, c), plus);
-    const Pixels six = dot(6, c);
+    const Ink six = dot(6, c);
     EXPECT_EQ(six.size(), 24u); // 6 x 6 less three pixels at each corner
     for (auto corner : {std::pair{27, 28}, {28, 28}, {27, 29}, {32, 28}, {32, 33}, {27, 33}})
         EXPECT_EQ(six.count(corner), 0u) << corner.first << "," << corner.second;
@@ -162,7 +98,7 @@ TEST_F(WideStrokes, LinesAreDirectionFreeAndBounded) {
     for (int i = 0; i < 80; ++i) {
         const int w = 2 + i % 9;
         POINT a{coord(rng), coord(rng)}, b{coord(rng), coord(rng)};
-        const Pixels forward = line(w, a, b);
+        const Ink forward = line(w, a, b);
         EXPECT_EQ(forward, line(w, b, a)) << "case " << i;
         for (POINT end : {a, b})
             for (const auto &p : dot(w, end))
@@ -181,10 +117,10 @@ TEST_F(WideStrokes, LinesAreDirectionFreeAndBounded) {
             }
     }
     for (int w = 2; w <= 9; ++w) {
-        const Pixels h = line(w, POINT{10, 30}, POINT{50, 30});
+        const Ink h = line(w, POINT{10, 30}, POINT{50, 30});
         for (int y = 0; y < kSize; ++y)
             EXPECT_EQ(h.count({30, y}) != 0, y >= 30 - w / 2 && y < 30 - w / 2 + w) << w;
-        const Pixels v = line(w, POINT{30, 50}, POINT{30, 10});
+        const Ink v = line(w, POINT{30, 50}, POINT{30, 10});
         for (int x = 0; x < kSize; ++x)
             EXPECT_EQ(v.count({x, 30}) != 0, x >= 30 - w / 2 && x < 30 - w / 2 + w) << w;
     }
@@ -193,7 +129,7 @@ TEST_F(WideStrokes, LinesAreDirectionFreeAndBounded) {
 // The reference GDI's pixels of a width-2 diagonal: four per row (the body's
 // offsets are whole pixels, floor(|c|) + 1 of each component).
 TEST_F(WideStrokes, DiagonalBodyOfTheReference) {
-    const Pixels d = line(2, POINT{5, 5}, POINT{20, 20});
+    const Ink d = line(2, POINT{5, 5}, POINT{20, 20});
     for (int y = 6; y <= 19; ++y)
         for (int x = 0; x < kSize; ++x)
             EXPECT_EQ(d.count({x, y}) != 0, x >= y - 2 && x <= y + 1) << x << "," << y;
@@ -209,15 +145,15 @@ TEST_F(WideStrokes, PolylineJoinsAreTheDots) {
         std::vector<POINT> pts(static_cast<size_t>(n));
         for (POINT &p : pts)
             p = POINT{coord(rng), coord(rng)};
-        Pixels want;
+        Ink want;
         for (int k = 0; k + 1 < n; ++k)
-            want = unite(want, line(w, pts[size_t(k)], pts[size_t(k) + 1]));
+            want = united(want, line(w, pts[size_t(k)], pts[size_t(k) + 1]));
         EXPECT_EQ(paint(w, [&](HDC dc) { EXPECT_TRUE(Polyline(dc, pts.data(), n)); }), want)
             << "case " << i;
         // A polygon's outline is the closed polyline: its pixels outside the
         // fill are the segments' pixels (the null brush paints nothing).
-        want = unite(want, line(w, pts.back(), pts.front()));
-        const Pixels outline = paint(w, [&](HDC dc) {
+        want = united(want, line(w, pts.back(), pts.front()));
+        const Ink outline = paint(w, [&](HDC dc) {
             HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
             EXPECT_TRUE(Polygon(dc, pts.data(), n));
             SelectObject(dc, old);
@@ -230,10 +166,10 @@ TEST_F(WideStrokes, PolylineJoinsAreTheDots) {
 // reaching in paints only what it covers.
 TEST_F(WideStrokes, FarPensStayClipped) {
     EXPECT_TRUE(line(1000, POINT{-100000, -100000}, POINT{-90000, -100000}).empty());
-    const Pixels big = dot(2000000000, POINT{0, 0});
+    const Ink big = dot(2000000000, POINT{0, 0});
     EXPECT_EQ(big.size(), size_t(kSize * kSize));
     // The end dot's widest rows (about row 10) just reach column 0.
-    const Pixels edge = line(21, POINT{-30, 10}, POINT{-10, 10});
+    const Ink edge = line(21, POINT{-30, 10}, POINT{-10, 10});
     EXPECT_FALSE(edge.empty());
     for (const auto &[x, y] : edge) {
         EXPECT_EQ(x, 0);
@@ -248,7 +184,7 @@ TEST_F(WideStrokes, FarPensStayClipped) {
 // nothing else, and drawing through a clip rectangle paints exactly the
 // clipped part of the unclipped picture (the stroke is not cut short).
 TEST_F(WideStrokes, CurvedShapesStrokeTheThinOutline) {
-    HDC dc = surface_->dc();
+    HDC dc = surface_.dc();
     auto shapes = [](HDC d, int k) {
         switch (k) {
         case 0:
@@ -267,21 +203,17 @@ TEST_F(WideStrokes, CurvedShapesStrokeTheThinOutline) {
             SelectClipRgn(dc, region);
             DeleteObject(region);
         }
-        const Pixels pen = paint(w, [&](HDC d) { EXPECT_TRUE(shapes(d, k)); });
+        const Ink pen = paint(w, [&](HDC d) { EXPECT_TRUE(shapes(d, k)); });
         SelectClipRgn(dc, nullptr);
         SelectObject(dc, old);
         DeleteObject(brush);
-        Pixels fill;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if ((surface_->pixels()[y * kSize + x] & 0xFFFFFFu) == 0x0000FFu)
-                    fill.insert({x, y});
+        const Ink fill = pointsOf(surface_.ofColor(RGB(0, 0, 255)));
         return std::pair{pen, fill};
     };
     for (int k = 0; k < 3; ++k) {
         // The thin shape: its outline and its interior.
         const auto [thinPen, thinFill] = colours(1, k, nullptr);
-        const Pixels thin = unite(thinPen, thinFill);
+        const Ink thin = united(thinPen, thinFill);
         for (int w : {2, 3, 6, 9}) {
             const auto [pen, fill] = colours(w, k, nullptr);
             for (const auto &p : thin)
@@ -297,8 +229,8 @@ TEST_F(WideStrokes, CurvedShapesStrokeTheThinOutline) {
             }
             const RECT clip{17, 4, 45, 30};
             const auto [cpen, cfill] = colours(w, k, &clip);
-            auto inside = [&](const Pixels &all) {
-                Pixels out;
+            auto inside = [&](const Ink &all) {
+                Ink out;
                 for (const auto &[x, y] : all)
                     if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
                         out.insert({x, y});
@@ -309,7 +241,7 @@ TEST_F(WideStrokes, CurvedShapesStrokeTheThinOutline) {
         }
     }
     // A pie's radii meet at the centre of its box, (6 + 57) / 2, (9 + 50) / 2.
-    const Pixels pie = paint(5, [&](HDC d) { EXPECT_TRUE(Pie(d, 6, 9, 57, 50, 60, 3, 2, 40)); });
+    const Ink pie = paint(5, [&](HDC d) { EXPECT_TRUE(Pie(d, 6, 9, 57, 50, 60, 3, 2, 40)); });
     for (const auto &p : dot(5, POINT{31, 29}))
         EXPECT_TRUE(pie.count(p)) << p.first << "," << p.second;
 }
@@ -324,7 +256,7 @@ TEST_F(WideStrokes, PathEllipseOfTheReference) {
         {{6, 6, 13, 13}, {{7, 11}, {7, 12}, {6, 12}, {7, 12}, {7, 11}}},
         {{1, 1, 5, 9}, {{3, 4}, {2, 4}, {2, 4}, {1, 4}, {2, 4}, {3, 4}}},
     };
-    HDC dc = surface_->dc();
+    HDC dc = surface_.dc();
     for (const Case &c : cases) {
         ASSERT_TRUE(BeginPath(dc));
         ASSERT_TRUE(Ellipse(dc, c.box.left, c.box.top, c.box.right, c.box.bottom));
