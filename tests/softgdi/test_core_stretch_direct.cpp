@@ -5,13 +5,13 @@
 // edge, clip regions, bottom-up surfaces and a source that is the
 // destination surface itself (shrinking towards the centre like a squeeze,
 // and overlapping in every direction).
-#include "sg_test_util.h"
+#include "softgdi_test_support.h"
 
 using namespace sgtest;
 
 namespace {
 
-class StretchDirect : public CoreTest {};
+class StretchDirect : public SoftgdiTest {};
 
 struct Stretch {
     int x, y, w, h, sx, sy, sw, sh;
@@ -41,8 +41,8 @@ int sourceExtent(std::mt19937 &rng, int dest) {
     return rng() % 3 == 0 ? -s : s;
 }
 
-std::vector<uint32_t> stretchAll(const std::vector<Stretch> &moves, Dib &dst,
-                                 const std::vector<uint32_t> &start, const Dib *src, HRGN clip,
+std::vector<uint32_t> stretchAll(const std::vector<Stretch> &moves, Canvas &dst,
+                                 const std::vector<uint32_t> &start, const Canvas *src, HRGN clip,
                                  int mode, bool generic) {
     dst.setPixels(start);
     SelectClipRgn(dst.dc(), clip);
@@ -68,8 +68,9 @@ TEST_F(StretchDirect, MatchesTheGenericPath) {
                                  << (clipped ? ", clipped" : "") << (topDown ? "" : ", bottom-up"));
                     std::mt19937 rng(seed);
                     constexpr int kW = 97, kH = 61;
-                    Dib dst(kW, kH, 32, topDown), src(kW + 13, kH - 7, 32, !topDown);
-                    ASSERT_TRUE(dst.valid() && src.valid());
+                    Canvas dst(kW, kH, 32, {.bottomUp = !topDown}),
+                        src(kW + 13, kH - 7, 32, {.bottomUp = topDown});
+                    ASSERT_TRUE(dst.ok() && src.ok());
                     dst.randomize(rng);
                     src.randomize(rng);
                     const std::vector<uint32_t> start = dst.pixels();
@@ -106,7 +107,7 @@ TEST_F(StretchDirect, MatchesTheGenericPath) {
                         moves.push_back(m);
                     }
                     HRGN clip = clipped ? CreateEllipticRgn(4, 2, 90, 58) : nullptr;
-                    const Dib *from = self ? nullptr : &src;
+                    const Canvas *from = self ? nullptr : &src;
                     const auto fast = stretchAll(moves, dst, start, from, clip, mode, false);
                     const auto generic = stretchAll(moves, dst, start, from, clip, mode, true);
                     if (clip)
