@@ -1,8 +1,9 @@
 // A DIB section selected into its own memory DC, written on the Win32 API
 // for the programs around the library (tests, benchmarks, fuzzers, the efx
 // command): top-down rows (bottom-up on request), 1, 4, 8, 16, 24 or 32 bits
-// per pixel, a colour table for the palette depths, and the raw pixel values
-// of every depth. Header-only; the one copy of this recipe.
+// per pixel, a colour table for the palette depths, colour masks
+// (BI_BITFIELDS) at 16 and 32 bits when asked, and the raw pixel values of
+// every depth. Header-only; the one copy of this recipe.
 #pragma once
 
 #include <platform/win32.h>
@@ -14,6 +15,13 @@
 
 class DibSurface {
   public:
+    // Red, green and blue masks of a BI_BITFIELDS surface.
+    struct Bitfields {
+        uint32_t red, green, blue;
+    };
+    static constexpr Bitfields kRgb565{0xF800, 0x07E0, 0x001F};
+    static constexpr Bitfields kRgb555{0x7C00, 0x03E0, 0x001F};
+
     // A w x h surface of `bpp` bits per pixel; `colours` fills the colour
     // table of the palette depths (a grey ramp when empty). ok() is false
     // when the DC or the bitmap cannot be made.
@@ -25,44 +33,12 @@ class DibSurface {
     DibSurface(int width, int height, int bpp, const RGBQUAD *colours, size_t count,
                bool bottomUp = false)
         : width_(width), height_(height), bpp_(bpp), bottomUp_(bottomUp) {
-        // No size of zero or less (a negative height would turn the rows
-        // over) and no depth that the header's WORD would wrap.
-        if (width <= 0 || height <= 0 || bpp <= 0 || bpp > 32)
-            return;
-        struct {
-            BITMAPINFOHEADER header;
-            RGBQUAD colours[256];
-        } info{};
-        info.header.biSize = sizeof(BITMAPINFOHEADER);
-        info.header.biWidth = width;
-        info.header.biHeight = bottomUp ? height : -height; // top-down: row 0 is the top row
-        info.header.biPlanes = 1;
-        info.header.biBitCount = WORD(bpp);
-        info.header.biCompression = BI_RGB;
-        if (bpp <= 8) {
-            const int entries = 1 << bpp;
-            if (colours && count > 0) {
-                const size_t n = std::min(count, size_t(entries));
-                std::copy_n(colours, n, info.colours);
-                info.header.biClrUsed = DWORD(n);
-            } else {
-                for (int i = 0; i < entries; ++i) {
-                    const BYTE v = BYTE(i * 255 / (entries - 1));
-                    info.colours[i] = RGBQUAD{v, v, v, 0};
-                }
-            }
-        }
-        dc_ = CreateCompatibleDC(nullptr);
-        if (!dc_)
-            return;
-        void *bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO *>(&info), DIB_RGB_COLORS,
-                                   &bits, nullptr, 0);
-        if (!bitmap_ || !bits)
-            return;
-        previous_ = SelectObject(dc_, bitmap_);
-        if (previous_)
-            bits_ = static_cast<uint8_t *>(bits);
+        make(colours, count, nullptr);
+    }
+    // A BI_BITFIELDS surface of `bpp` bits (16 or 32) with the given masks.
+    DibSurface(int width, int height, int bpp, Bitfields masks, bool bottomUp = false)
+        : width_(width), height_(height), bpp_(bpp), bottomUp_(bottomUp) {
+        make(nullptr, 0, &masks);
     }
     ~DibSurface() {
         if (dc_ && previous_)
@@ -150,6 +126,53 @@ class DibSurface {
     }
 
   private:
+    void make(const RGBQUAD *colours, size_t count, const Bitfields *masks) {
+        const int width = width_, height = height_, bpp = bpp_;
+        const bool bottomUp = bottomUp_;
+        // No size of zero or less (a negative height would turn the rows
+        // over) and no depth that the header's WORD would wrap.
+        if (width <= 0 || height <= 0 || bpp <= 0 || bpp > 32)
+            return;
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = width;
+        info.header.biHeight = bottomUp ? height : -height; // top-down: row 0 is the top row
+        info.header.biPlanes = 1;
+        info.header.biBitCount = WORD(bpp);
+        info.header.biCompression = BI_RGB;
+        if (masks) {
+            info.header.biCompression = BI_BITFIELDS;
+            const uint32_t words[3] = {masks->red, masks->green, masks->blue};
+            std::memcpy(info.colours, words, sizeof words);
+        } else if (bpp <= 8) {
+            const int entries = 1 << bpp;
+            if (colours && count > 0) {
+                const size_t n = std::min(count, size_t(entries));
+                std::copy_n(colours, n, info.colours);
+                info.header.biClrUsed = DWORD(n);
+            } else {
+                for (int i = 0; i < entries; ++i) {
+                    const BYTE v = BYTE(i * 255 / (entries - 1));
+                    info.colours[i] = RGBQUAD{v, v, v, 0};
+                }
+            }
+        }
+        dc_ = CreateCompatibleDC(nullptr);
+        if (!dc_)
+            return;
+        void *bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO *>(&info), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
+        if (!bitmap_ || !bits)
+            return;
+        previous_ = SelectObject(dc_, bitmap_);
+        if (previous_)
+            bits_ = static_cast<uint8_t *>(bits);
+    }
+
     int width_ = 0, height_ = 0, bpp_ = 32;
     bool bottomUp_ = false;
     HDC dc_ = nullptr;

@@ -228,7 +228,7 @@ TEST_F(Bits, AbsurdSizesAndFormatsGiveNoBitmap) {
                    {1 << 20, 1 << 20, 1, 8},
                    {4, 4, 2, 1},
                    {4, 4, 1, 2},
-                   {4, 4, 1, 16},
+                   {4, 4, 1, 3},
                    {4, 4, 1, 0},
                    {INT_MIN, 4, 1, 1}};
     for (const auto &b : bitmaps)
@@ -249,7 +249,7 @@ TEST_F(Bits, AbsurdSizesAndFormatsGiveNoBitmap) {
         DWORD compression;
     } dibs[] = {{0, 4, 32, BI_RGB},       {4, 0, 32, BI_RGB},         {-4, 4, 32, BI_RGB},
                 {4, INT_MIN, 32, BI_RGB}, {65536, 65536, 32, BI_RGB}, {INT_MAX, 2, 24, BI_RGB},
-                {4, 4, 16, BI_RGB},       {4, 4, 4, BI_RGB},          {4, 4, 8, 1 /* BI_RLE8 */}};
+                {4, 4, 24, BI_BITFIELDS}, {4, 4, 2, BI_RGB},          {4, 4, 8, 1 /* BI_RLE8 */}};
     for (const auto &d : dibs) {
         Info info = header(d.w, d.h, d.bpp);
         info.h.biCompression = d.compression;

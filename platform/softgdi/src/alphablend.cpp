@@ -7,9 +7,10 @@
 //   without AC_SRC_ALPHA  d' = (s A + d (255 - A)) / 255, rounded once to
 //                         nearest (halves down)                      (every channel)
 //   with AC_SRC_ALPHA     s' = mul(s, A);  d' = min(255, s' + mul(d, 255 - s'.alpha))
-// Sources without an alpha channel (1, 8 and 24 bits) count as opaque. A
-// destination without one keeps its three colour channels; indexed
-// destinations take the nearest colour of their table.
+// Sources without an alpha channel (1, 4, 8, 16 and 24 bits) count as
+// opaque. A destination without one keeps its three colour channels (16 bits:
+// narrowed to its channels' widths); indexed destinations take the nearest
+// colour of their table.
 //
 // Stretching (source and destination sizes differ) samples the source pixel
 // under each destination pixel's centre, as COLORONCOLOR does. A same-size
@@ -61,6 +62,11 @@ void toArgb(const Bitmap &bm, const ArgbTable &table, const uint32_t *raw, uint3
     case 24:
         for (int i = 0; i < n; ++i)
             out[i] = raw[i] | 0xFF000000u;
+        break;
+    case 16:
+        bm.ops->toRgb(raw, out, n);
+        for (int i = 0; i < n; ++i)
+            out[i] |= 0xFF000000u;
         break;
     default:
         for (int i = 0; i < n; ++i)
@@ -161,6 +167,9 @@ void blendGeneric(Bitmap &dst, const Bitmap &src, const PixRegion &visible, cons
                 case 24:
                     dstRaw[size_t(i)] = out & 0x00FFFFFFu;
                     break;
+                case 16:
+                    dstRaw[size_t(i)] = dst.ops->rawOf(out & 0x00FFFFFFu);
+                    break;
                 default:
                     dstRaw[size_t(i)] = nearest.index(out & 0x00FFFFFFu);
                     break;
@@ -219,7 +228,7 @@ bool pixmanSuits(const Bitmap &dst, const Bitmap &src, const Request &q, const B
 
 // A private copy of the source rectangle, for a blend within one surface.
 Bitmap *copyOfSource(const Bitmap &src, const Request &q) {
-    Bitmap *copy = makeBitmap(int(q.sw), int(q.sh), src.bitsPerPixel, false);
+    Bitmap *copy = makeBitmap(int(q.sw), int(q.sh), src.ops, false);
     if (!copy)
         return nullptr;
     copy->colors = src.colors;

@@ -33,7 +33,7 @@ constexpr RGBQUAD kStaticHigh[10] = {quad(255, 251, 240), quad(160, 160, 164), q
 
 std::atomic<uint64_t> gNextStamp{16};
 
-uint32_t directRaw(COLORREF c) {
+uint32_t rgbOfColor(COLORREF c) {
     return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
 
@@ -43,6 +43,10 @@ void setDefaultTable(Bitmap &bm) {
         bm.colors[1] = quad(255, 255, 255);
         bm.colorCount = 2;
         bm.colorStamp = kStampMono;
+    } else if (bm.bitsPerPixel == 4) {
+        std::copy(defaultColorTable4().begin(), defaultColorTable4().end(), bm.colors.begin());
+        bm.colorCount = 16;
+        bm.colorStamp = kStamp4;
     } else if (bm.bitsPerPixel == 8) {
         bm.colors = defaultColorTable8();
         bm.colorCount = 256;
@@ -89,7 +93,13 @@ uint32_t rgbOfRaw(const Bitmap &bm, uint32_t raw) {
         const RGBQUAD &q = bm.colors[raw];
         return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
     }
-    return raw & 0xFFFFFF;
+    return bm.ops->rgbOf(raw);
+}
+
+// A key for a direct-colour format in the index -> raw table cache: above
+// every colour stamp.
+uint64_t formatKey(const FormatOps &f) {
+    return uint64_t(f.bitsPerPixel) << 56 | uint64_t(f.masks[1]) << 24;
 }
 
 struct LutCacheEntry {
@@ -119,6 +129,18 @@ const std::array<RGBQUAD, 256> &defaultColorTable8() {
         for (int i = 0; i < 20; ++i) {
             int v = (i + 1) * 255 / 21;
             t[size_t(k++)] = quad(v, v, v);
+        }
+        return t;
+    }();
+    return table;
+}
+
+const std::array<RGBQUAD, 16> &defaultColorTable4() {
+    static const std::array<RGBQUAD, 16> table = [] {
+        std::array<RGBQUAD, 16> t{};
+        for (int i = 0; i < 8; ++i) {
+            t[size_t(i)] = kStaticLow[i];
+            t[size_t(8 + i)] = kStaticHigh[2 + i];
         }
         return t;
     }();
@@ -172,25 +194,29 @@ uint32_t rawOfColor(const Bitmap &bm, COLORREF color) {
     color &= 0xFFFFFF;
     if (bm.indexed())
         return nearestIndex(bm.colors.data(), bm.colorCount, color);
-    return directRaw(color);
+    return bm.ops->rawOf(rgbOfColor(color));
 }
 
 void ColorMapper::init(const Bitmap &from, const Bitmap &to) {
     to_ = &to;
     lut_ = nullptr;
-    if (from.bitsPerPixel == to.bitsPerPixel && (!from.indexed() || sameTable(from, to))) {
+    from_ = &from;
+    if (sameFormat(from, to) && (!from.indexed() || sameTable(from, to))) {
         mode_ = Identity;
         return;
     }
     if (!from.indexed()) {
-        mode_ = to.indexed() ? DirectToIndexed : DirectToDirect;
+        // 24 and 32 bits hold the colour as it is; 16 bits convert.
+        const bool plain = from.bitsPerPixel >= 24 && (to.indexed() || to.bitsPerPixel >= 24);
+        mode_ = to.indexed() ? (plain ? DirectToIndexed : WideToIndexed)
+                             : (plain ? DirectToDirect : Converted);
         return;
     }
     mode_ = FromIndexed;
     // Index -> raw tables, a few per thread, keyed by both colour tables.
     thread_local LutCacheEntry cache[4];
     thread_local unsigned next = 0;
-    uint64_t toKey = to.indexed() ? to.colorStamp : uint64_t(to.bitsPerPixel) << 56;
+    uint64_t toKey = to.indexed() ? to.colorStamp : formatKey(*to.ops);
     for (auto &e : cache) {
         if (e.from == from.colorStamp && e.to == toKey) {
             lut_ = e.lut;
@@ -200,7 +226,7 @@ void ColorMapper::init(const Bitmap &from, const Bitmap &to) {
     LutCacheEntry &e = cache[next++ & 3];
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t rgb = rgbOfRaw(from, i);
-        e.lut[i] = to.indexed() ? cachedNearest(to, rgb) : rgb;
+        e.lut[i] = to.indexed() ? cachedNearest(to, rgb) : to.ops->rawOf(rgb);
     }
     e.from = from.colorStamp;
     e.to = toKey;
@@ -217,6 +243,10 @@ uint32_t ColorMapper::map(uint32_t raw) const {
         return raw & 0xFFFFFF;
     case DirectToIndexed:
         return cachedNearest(*to_, raw);
+    case Converted:
+        return to_->ops->rawOf(from_->ops->rgbOf(raw));
+    case WideToIndexed:
+        return cachedNearest(*to_, from_->ops->rgbOf(raw));
     }
     return raw;
 }
@@ -239,6 +269,15 @@ void ColorMapper::mapRow(const uint32_t *in, uint32_t *out, int n) const {
         for (int i = 0; i < n; ++i)
             out[i] = cachedNearest(*to_, in[i]);
         return;
+    case Converted:
+        from_->ops->toRgb(in, out, n);
+        to_->ops->fromRgb(out, out, n);
+        return;
+    case WideToIndexed:
+        from_->ops->toRgb(in, out, n);
+        for (int i = 0; i < n; ++i)
+            out[i] = cachedNearest(*to_, out[i]);
+        return;
     }
 }
 
@@ -248,11 +287,13 @@ size_t dibStride(int64_t width, int bitsPerPixel) {
     return size_t(((uint64_t(width) * uint64_t(bitsPerPixel) + 31) / 32) * 4);
 }
 
-void initView(Bitmap &view, void *bits, int width, int height, int bitsPerPixel, bool topDown) {
+void initView(Bitmap &view, void *bits, int width, int height, const FormatOps *format,
+              bool topDown) {
+    const int bitsPerPixel = format->bitsPerPixel;
     view.width = width;
     view.height = height;
     view.bitsPerPixel = bitsPerPixel;
-    view.ops = formatOpsFor(bitsPerPixel);
+    view.ops = format;
     ptrdiff_t stride = ptrdiff_t(dibStride(width, bitsPerPixel));
     uint8_t *base = static_cast<uint8_t *>(bits);
     view.top = topDown ? base : base + ptrdiff_t(height - 1) * stride;
@@ -293,17 +334,24 @@ int Bitmap::describe(int size, void *out) const {
     ds.dsBmih.biHeight = topDown ? -height : height;
     ds.dsBmih.biPlanes = 1;
     ds.dsBmih.biBitCount = WORD(bitsPerPixel);
-    ds.dsBmih.biCompression = BI_RGB;
+    ds.dsBmih.biCompression = bitfields ? BI_BITFIELDS : BI_RGB;
     ds.dsBmih.biSizeImage = DWORD(storageBytes);
     ds.dsBmih.biClrUsed = indexed() ? DWORD(colorCount) : 0;
+    // The colour masks of the direct-colour depths (5-5-5 for a plain 16-bit DIB).
+    for (int i = 0; i < 3; ++i)
+        ds.dsBitfields[i] = ops->masks[i];
     std::memcpy(out, &ds, sizeof ds);
     return int(sizeof ds);
 }
 
 Bitmap *makeBitmap(int width, int height, int bitsPerPixel, bool bottomUp) {
-    const FormatOps *ops = formatOpsFor(bitsPerPixel);
+    return makeBitmap(width, height, formatOpsFor(bitsPerPixel), bottomUp);
+}
+
+Bitmap *makeBitmap(int width, int height, const FormatOps *ops, bool bottomUp) {
     if (!ops || width <= 0 || height <= 0)
         return nullptr;
+    const int bitsPerPixel = ops->bitsPerPixel;
     size_t stride = dibStride(width, bitsPerPixel);
     uint64_t bytes = uint64_t(stride) * uint64_t(height);
     if (stride == 0 || bytes > kMaxBitmapBytes)
@@ -328,9 +376,10 @@ Bitmap *makeBitmap(int width, int height, int bitsPerPixel, bool bottomUp) {
 Bitmap *makeCompatibleBitmap(const Dc &dc, int width, int height, bool keepDib) {
     const Bitmap &model = dc.surface();
     bool dib = keepDib && model.isDib;
-    Bitmap *bm = makeBitmap(width, height, model.bitsPerPixel, dib);
+    Bitmap *bm = makeBitmap(width, height, model.ops, dib);
     if (!bm)
         return nullptr;
+    bm->bitfields = dib && model.bitfields;
     if (model.indexed()) {
         bm->colors = model.colors;
         bm->colorCount = model.colorCount;
@@ -383,30 +432,38 @@ bool readColorTable(const BITMAPINFO *info, UINT usage, const Dc *dc, int count,
 }
 
 bool supportedDepth(int bpp) {
-    return bpp == 1 || bpp == 8 || bpp == 24 || bpp == 32;
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
-// A BITMAPINFO header softgdi can read: BI_RGB (or BI_BITFIELDS with the
-// standard 32-bit masks), a supported depth, a positive width and a height
-// whose magnitude is representable.
-bool validDibHeader(const BITMAPINFO *info) {
+// The red, green and blue masks of a BI_BITFIELDS header: the three DWORDs
+// that follow a BITMAPINFOHEADER, which are the mask members of the larger
+// (V4, V5) headers at the same offset.
+void headerMasks(const BITMAPINFO *info, uint32_t masks[3]) {
+    std::memcpy(masks, reinterpret_cast<const uint8_t *>(info) + sizeof(BITMAPINFOHEADER),
+                3 * sizeof(uint32_t));
+}
+
+// The pixel format of a BITMAPINFO header softgdi can read, null for any
+// other: BI_RGB at 1, 4, 8, 16 (5-5-5), 24 or 32 bits; BI_BITFIELDS at 16 bits
+// with the 5-5-5 or 5-6-5 masks and at 32 bits with the 8-8-8 ones (the
+// layouts every GDI accepts; BI_BITFIELDS is valid only at 16 and 32 bits);
+// a positive width and a height whose magnitude is representable.
+const FormatOps *dibFormat(const BITMAPINFO *info) {
     if (!info)
-        return false;
+        return nullptr;
     const BITMAPINFOHEADER &h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 1024)
-        return false;
+        return nullptr;
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT_MIN || h.biPlanes != 1)
-        return false;
+        return nullptr;
     if (!supportedDepth(h.biBitCount))
-        return false;
+        return nullptr;
     if (h.biCompression == BI_BITFIELDS) {
-        if (h.biBitCount != 32)
-            return false;
-        DWORD masks[3];
-        std::memcpy(masks, reinterpret_cast<const uint8_t *>(info) + h.biSize, sizeof masks);
-        return masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+        uint32_t masks[3];
+        headerMasks(info, masks);
+        return formatOpsFor(h.biBitCount, masks);
     }
-    return h.biCompression == BI_RGB;
+    return h.biCompression == BI_RGB ? formatOpsFor(h.biBitCount) : nullptr;
 }
 
 int tableSize(const BITMAPINFOHEADER &h) {
@@ -493,7 +550,8 @@ SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usa
     (void)offset;
     if (bits)
         *bits = nullptr;
-    if (!validDibHeader(info) || section != nullptr)
+    const FormatOps *format = dibFormat(info);
+    if (!format || section != nullptr)
         return nullptr;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
         return nullptr;
@@ -503,10 +561,11 @@ SG_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usa
     const BITMAPINFOHEADER &h = info->bmiHeader;
     bool topDown = h.biHeight < 0;
     int height = topDown ? -h.biHeight : h.biHeight;
-    Bitmap *bm = makeBitmap(h.biWidth, height, h.biBitCount, !topDown);
+    Bitmap *bm = makeBitmap(h.biWidth, height, format, !topDown);
     if (!bm)
         return nullptr;
     bm->isDib = true;
+    bm->bitfields = h.biCompression == BI_BITFIELDS;
     if (bm->indexed()) {
         int n = tableSize(h);
         bm->colors = {};
@@ -609,18 +668,36 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
         return 0;
     BITMAPINFOHEADER &h = info->bmiHeader;
     if (!bits && h.biBitCount == 0) {
-        // Format query: the bitmap's own format, bottom-up, no colour table.
+        // Format query: the bitmap's own format, bottom-up, no colour table;
+        // a 5-6-5 bitmap says so with BI_BITFIELDS and its masks.
+        const bool masks = bm->ops != formatOpsFor(bm->bitsPerPixel);
         h.biWidth = bm->width;
         h.biHeight = bm->height;
         h.biPlanes = 1;
         h.biBitCount = WORD(bm->bitsPerPixel);
-        h.biCompression = BI_RGB;
+        h.biCompression = masks ? BI_BITFIELDS : BI_RGB;
+        if (masks)
+            std::memcpy(reinterpret_cast<uint8_t *>(info) + sizeof(BITMAPINFOHEADER),
+                        bm->ops->masks, sizeof bm->ops->masks);
         h.biSizeImage = DWORD(dibStride(bm->width, bm->bitsPerPixel) * size_t(bm->height));
         h.biXPelsPerMeter = h.biYPelsPerMeter = 0;
         h.biClrUsed = h.biClrImportant = 0;
         return bm->height;
     }
-    if (!validDibHeader(info))
+    // BI_BITFIELDS asks for a 16- or 32-bit layout by its masks; without
+    // masks of a known layout it gets the bitmap's own layout of that depth
+    // (else the plain one), and the masks are written back.
+    const FormatOps *format = dibFormat(info);
+    if (!format && h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)) {
+        BITMAPINFOHEADER plain = h;
+        plain.biCompression = BI_RGB;
+        if (dibFormat(reinterpret_cast<const BITMAPINFO *>(&plain))) {
+            format = bm->bitsPerPixel == h.biBitCount ? bm->ops : formatOpsFor(h.biBitCount);
+            std::memcpy(reinterpret_cast<uint8_t *>(info) + sizeof(BITMAPINFOHEADER), format->masks,
+                        sizeof format->masks);
+        }
+    }
+    if (!format)
         return 0;
     const int bpp = h.biBitCount;
     const bool topDown = h.biHeight < 0;
@@ -632,7 +709,7 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
 
     // The target's colour table: the bitmap's own at its depth, else the default one.
     Bitmap target;
-    initView(target, bits ? bits : nullptr, h.biWidth, 1, bpp, true);
+    initView(target, bits ? bits : nullptr, h.biWidth, 1, format, true);
     if (bpp == bm->bitsPerPixel && bm->indexed()) {
         target.colors = bm->colors;
         target.colorCount = bm->colorCount;
@@ -662,7 +739,7 @@ SG_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID
         return 0;
     // DIB scan line k is bitmap row k (top-down) or row height-1-k (bottom-up).
     // The output buffer holds `count` lines from scan line `start`, in DIB order.
-    initView(target, bits, h.biWidth, count, bpp, true);
+    initView(target, bits, h.biWidth, count, format, true);
     target.colorStamp =
         (bpp == bm->bitsPerPixel && bm->indexed()) ? bm->colorStamp : target.colorStamp;
     if (bpp == bm->bitsPerPixel && bm->indexed()) {
@@ -684,7 +761,8 @@ SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const 
     if (hdc && (dc.lock(hdc), !dc))
         return 0;
     Ref<Bitmap> bm = lookupAs<Bitmap>(hbm);
-    if (!bm || !bits || !validDibHeader(info))
+    const FormatOps *format = dibFormat(info);
+    if (!bm || !bits || !format)
         return 0;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
         return 0;
@@ -696,7 +774,7 @@ SG_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const 
         return 0;
     int count = int(std::min<UINT>(lines, UINT(dibHeight) - start));
     Bitmap source;
-    initView(source, const_cast<void *>(bits), h.biWidth, count, bpp, true);
+    initView(source, const_cast<void *>(bits), h.biWidth, count, format, true);
     if (bpp <= 8) {
         int n = tableSize(h);
         source.colors = {};

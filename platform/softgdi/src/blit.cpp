@@ -159,7 +159,7 @@ void fillRect(Bitmap &dbm, const RECT &rc, uint32_t raw) {
 // Whether a SRCCOPY from src to dst moves bytes unchanged: equal formats of
 // whole bytes per pixel, and for 8 bits the same colour table.
 bool copiesBytes(const Bitmap &src, const Bitmap &dst) {
-    return src.bitsPerPixel == dst.bitsPerPixel && dst.bitsPerPixel >= 8 &&
+    return sameFormat(src, dst) && dst.bitsPerPixel >= 8 &&
            (dst.bitsPerPixel > 8 || src.colorStamp == dst.colorStamp);
 }
 
@@ -334,10 +334,10 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
     SourceConverter conv;
     if (src)
         conv.init(*src->bm, src->dc, dbm, dst);
-    const bool sameFormat = src && conv.identity() && src->bm->bitsPerPixel == bpp;
+    const bool equalFormats = src && conv.identity() && sameFormat(*src->bm, dbm);
 
     // A plain copy between equal formats moves bytes.
-    if (rop == 0xCC && sameFormat && bpp >= 8) {
+    if (rop == 0xCC && equalFormats && bpp >= 8) {
         const size_t pixelBytes = size_t(bpp / 8);
         for (int r = 0; r < count; ++r)
             copyRect(dbm, rects[r], *src, pixelBytes);
@@ -352,7 +352,7 @@ void runFast(Bitmap &dbm, const Dc &dst, const RECT *rects, int count, unsigned 
         expanded.init(pat, maxWidth, masked);
     const RopSpanFn<T> kernel = ropSpanKernel<T>(rop, !tile);
     const T solid = T(pat.solid);
-    const bool sourceInPlace = sameFormat && direct;
+    const bool sourceInPlace = equalFormats && direct;
     uint32_t *dbuf = direct ? nullptr : scratch(kDest, size_t(maxWidth));
     uint32_t *sraw = src && !sourceInPlace ? scratch(kSourceRaw, size_t(maxWidth)) : nullptr;
     T *sconv = src ? reinterpret_cast<T *>(scratch(kSourceConv, size_t(maxWidth))) : nullptr;
@@ -467,6 +467,14 @@ uint32_t dcRawOfColor(const Dc &dc, COLORREF color) {
     return rawOfColor(bm, color);
 }
 
+namespace {
+// The bits of a raw value that carry colour: all of an index, the channels
+// of a direct format (not 32-bit alpha, not the unused top bit of 5-5-5).
+uint32_t colourBits(const Bitmap &bm) {
+    return bm.indexed() ? 0xFFFFFFFFu : bm.ops->masks[0] | bm.ops->masks[1] | bm.ops->masks[2];
+}
+} // namespace
+
 void SourceConverter::init(const Bitmap &src, const Dc *srcDc, const Bitmap &dst, const Dc &dstDc) {
     if (src.bitsPerPixel == 1 && dst.bitsPerPixel == 1) {
         mode_ = Identity;
@@ -478,7 +486,7 @@ void SourceConverter::init(const Bitmap &src, const Dc *srcDc, const Bitmap &dst
         mode_ = ToMono;
         COLORREF bk = srcDc ? srcDc->st.bkColor : RGB(255, 255, 255);
         key_ = srcDc ? dcRawOfColor(*srcDc, bk) : rawOfColor(src, bk);
-        keyMask_ = src.bitsPerPixel == 32 ? 0xFFFFFFu : 0xFFFFFFFFu;
+        keyMask_ = colourBits(src);
     } else {
         mapper_.init(src, dst);
         mode_ = mapper_.identity() ? Identity : Mapped;
@@ -514,10 +522,9 @@ uint32_t convertPixelSlow(const Bitmap &src, const Dc *srcDc, const Bitmap &dst,
     if (dst.bitsPerPixel == 1) {
         COLORREF bk = srcDc ? srcDc->st.bkColor : RGB(255, 255, 255);
         uint32_t key = srcDc ? dcRawOfColor(*srcDc, bk) : rawOfColor(src, bk);
-        uint32_t value = src.bitsPerPixel == 32 ? raw & 0xFFFFFF : raw;
-        return value == key ? 1 : 0;
+        return (raw & colourBits(src)) == key ? 1 : 0;
     }
-    if (src.bitsPerPixel == dst.bitsPerPixel) {
+    if (sameFormat(src, dst)) {
         if (!src.indexed())
             return raw;
         bool same = src.colorCount == dst.colorCount &&
@@ -527,7 +534,7 @@ uint32_t convertPixelSlow(const Bitmap &src, const Dc *srcDc, const Bitmap &dst,
             return raw;
     }
     if (!src.indexed() && !dst.indexed())
-        return raw & 0xFFFFFF;
+        return dst.ops->rawOf(src.ops->rgbOf(raw));
     return rawOfColor(dst, colorOfRaw(src, raw));
 }
 

@@ -38,7 +38,7 @@ HBRUSH registerBrush(Brush *b) {
 }
 
 Bitmap *copyBitmap(const Bitmap &src) {
-    Bitmap *copy = makeBitmap(src.width, src.height, src.bitsPerPixel, false);
+    Bitmap *copy = makeBitmap(src.width, src.height, src.ops, false);
     if (!copy)
         return nullptr;
     for (int y = 0; y < src.height; ++y)

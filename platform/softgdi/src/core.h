@@ -42,14 +42,25 @@ class ColorMapper {
     bool identity() const { return mode_ == Identity; }
 
   private:
-    enum Mode { Identity, FromIndexed, DirectToDirect, DirectToIndexed } mode_ = Identity;
+    // DirectToDirect/DirectToIndexed: 24 or 32 bits, whose raw value is the
+    // colour; Converted/WideToIndexed: through the source format's colours.
+    enum Mode {
+        Identity,
+        FromIndexed,
+        DirectToDirect,
+        DirectToIndexed,
+        Converted,
+        WideToIndexed
+    } mode_ = Identity;
+    const Bitmap *from_ = nullptr;
     const Bitmap *to_ = nullptr;
     const uint32_t *lut_ = nullptr;
 };
 
 // A bitmap object over memory it does not own (a DIB the caller passed in),
 // for the format primitives. Never registered.
-void initView(Bitmap &view, void *bits, int width, int height, int bitsPerPixel, bool topDown);
+void initView(Bitmap &view, void *bits, int width, int height, const FormatOps *format,
+              bool topDown);
 // Bytes per row of a DIB: DWORD-aligned. 0 on overflow.
 size_t dibStride(int64_t width, int bitsPerPixel);
 

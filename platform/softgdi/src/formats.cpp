@@ -1,5 +1,6 @@
 // The per-format pixel primitives, generated from one template over the
-// bits-per-pixel value. Raw values are described in surface.h.
+// bits-per-pixel value and, at 16 bits, the width of the green channel.
+// Raw values are described in surface.h.
 #include "surface.h"
 
 #include <algorithm>
@@ -8,11 +9,41 @@
 namespace sg {
 namespace {
 
-template <int Bpp> struct Format {
+// A channel of `Bits` bits widened to 8 by repeating its high bits.
+template <int Bits> constexpr uint32_t widen(uint32_t v) {
+    return (v << (8 - Bits)) | (v >> (2 * Bits - 8));
+}
+
+// GreenBits: 5 or 6 at 16 bits per pixel (5-5-5 or 5-6-5), else unused.
+template <int Bpp, int GreenBits = 5> struct Format {
+    static constexpr int kRedShift = 5 + GreenBits;
+
     static void fetch(const Bitmap &bm, int x, int y, int n, uint32_t *out) {
         const uint8_t *row = bm.row(y);
         if constexpr (Bpp == 32) {
             copyBytes(out, row + size_t(x) * 4, size_t(n) * 4);
+        } else if constexpr (Bpp == 16) {
+            const uint8_t *p = row + size_t(x) * 2;
+            for (int i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, p + size_t(i) * 2, 2);
+                out[i] = v;
+            }
+        } else if constexpr (Bpp == 4) {
+            // High nibble first: column x is the high nibble of byte x / 2
+            // when x is even.
+            int i = 0;
+            if (n > 0 && (x & 1)) {
+                out[0] = row[x >> 1] & 0x0F;
+                i = 1;
+            }
+            const uint8_t *p = row + ((x + i) >> 1);
+            for (; i + 2 <= n; i += 2, ++p) {
+                out[i] = uint32_t(*p >> 4);
+                out[i + 1] = uint32_t(*p & 0x0F);
+            }
+            if (i < n)
+                out[i] = uint32_t(*p >> 4);
         } else if constexpr (Bpp == 24) {
             const uint8_t *p = row + size_t(x) * 3;
             for (int i = 0; i < n; ++i, p += 3)
@@ -42,6 +73,24 @@ template <int Bpp> struct Format {
         uint8_t *row = bm.row(y);
         if constexpr (Bpp == 32) {
             copyBytes(row + size_t(x) * 4, in, size_t(n) * 4);
+        } else if constexpr (Bpp == 16) {
+            uint8_t *p = row + size_t(x) * 2;
+            for (int i = 0; i < n; ++i) {
+                const uint16_t v = uint16_t(in[i]);
+                std::memcpy(p + size_t(i) * 2, &v, 2);
+            }
+        } else if constexpr (Bpp == 4) {
+            int i = 0;
+            if (n > 0 && (x & 1)) {
+                uint8_t &b = row[x >> 1];
+                b = uint8_t((b & 0xF0) | (in[0] & 0x0F));
+                i = 1;
+            }
+            uint8_t *p = row + ((x + i) >> 1);
+            for (; i + 2 <= n; i += 2, ++p)
+                *p = uint8_t((in[i] & 0x0F) << 4 | (in[i + 1] & 0x0F));
+            if (i < n)
+                *p = uint8_t((*p & 0x0F) | (in[i] & 0x0F) << 4);
         } else if constexpr (Bpp == 24) {
             uint8_t *p = row + size_t(x) * 3;
             for (int i = 0; i < n; ++i, p += 3) {
@@ -80,6 +129,29 @@ template <int Bpp> struct Format {
         uint8_t *row = bm.row(y);
         if constexpr (Bpp == 32) {
             fillWords(reinterpret_cast<uint32_t *>(row) + x, raw, size_t(n));
+        } else if constexpr (Bpp == 16) {
+            // Rows are DWORD-aligned: an odd first pixel, then pairs as words.
+            uint8_t *p = row + size_t(x) * 2;
+            const uint16_t v = uint16_t(raw);
+            if (x & 1) {
+                std::memcpy(p, &v, 2);
+                p += 2;
+                --n;
+            }
+            fillWords(reinterpret_cast<uint32_t *>(p), uint32_t(v) * 0x10001u, size_t(n) / 2);
+            if (n & 1)
+                std::memcpy(p + size_t(n - 1) * 2, &v, 2);
+        } else if constexpr (Bpp == 4) {
+            const uint8_t v = uint8_t(raw & 0x0F);
+            uint8_t *p = row + (x >> 1);
+            if (x & 1) {
+                *p = uint8_t((*p & 0xF0) | v);
+                ++p;
+                --n;
+            }
+            std::memset(p, v * 0x11, size_t(n) / 2);
+            if (n & 1)
+                p[n / 2] = uint8_t((p[n / 2] & 0x0F) | v << 4);
         } else if constexpr (Bpp == 24) {
             // Bytes repeat every 3: write a block of whole pixels (96 bytes,
             // a multiple of 3 and of the vector size) at a time.
@@ -134,7 +206,46 @@ template <int Bpp> struct Format {
         }
     }
 
-    static constexpr FormatOps ops{Bpp, &fetch, &store, &fill};
+    static void toRgb(const uint32_t *raw, uint32_t *rgb, int n) {
+        if constexpr (Bpp == 16) {
+            constexpr uint32_t greenMax = (1u << GreenBits) - 1;
+            for (int i = 0; i < n; ++i) {
+                const uint32_t v = raw[i];
+                rgb[i] = widen<5>((v >> kRedShift) & 31) << 16 |
+                         widen<GreenBits>((v >> 5) & greenMax) << 8 | widen<5>(v & 31);
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                rgb[i] = raw[i] & 0xFFFFFF;
+        }
+    }
+
+    static void fromRgb(const uint32_t *rgb, uint32_t *raw, int n) {
+        if constexpr (Bpp == 16) {
+            for (int i = 0; i < n; ++i) {
+                const uint32_t c = rgb[i];
+                raw[i] = ((c >> 19) & 31) << kRedShift |
+                         ((c >> (16 - GreenBits)) & ((1u << GreenBits) - 1)) << 5 | ((c >> 3) & 31);
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                raw[i] = rgb[i] & 0xFFFFFF;
+        }
+    }
+
+    static constexpr bool kDirect = Bpp > 8;
+    static constexpr uint32_t kRedMask = Bpp == 16 ? 31u << kRedShift : kDirect ? 0xFF0000u : 0u;
+    static constexpr uint32_t kGreenMask = Bpp == 16 ? ((1u << GreenBits) - 1) << 5
+                                           : kDirect ? 0x00FF00u
+                                                     : 0u;
+    static constexpr uint32_t kBlueMask = Bpp == 16 ? 31u : kDirect ? 0x0000FFu : 0u;
+    static constexpr FormatOps ops{Bpp,
+                                   {kRedMask, kGreenMask, kBlueMask},
+                                   &fetch,
+                                   &store,
+                                   &fill,
+                                   kDirect ? &toRgb : nullptr,
+                                   kDirect ? &fromRgb : nullptr};
 };
 
 } // namespace
@@ -143,8 +254,12 @@ const FormatOps *formatOpsFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
     case 1:
         return &Format<1>::ops;
+    case 4:
+        return &Format<4>::ops;
     case 8:
         return &Format<8>::ops;
+    case 16:
+        return &Format<16, 5>::ops;
     case 24:
         return &Format<24>::ops;
     case 32:
@@ -152,6 +267,14 @@ const FormatOps *formatOpsFor(int bitsPerPixel) {
     default:
         return nullptr;
     }
+}
+
+const FormatOps *formatOpsFor(int bitsPerPixel, const uint32_t masks[3]) {
+    for (const FormatOps *f : {&Format<16, 5>::ops, &Format<16, 6>::ops, &Format<32>::ops})
+        if (f->bitsPerPixel == bitsPerPixel && f->masks[0] == masks[0] && f->masks[1] == masks[1] &&
+            f->masks[2] == masks[2])
+            return f;
+    return nullptr;
 }
 
 } // namespace sg

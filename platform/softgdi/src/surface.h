@@ -2,7 +2,8 @@
 // pixel primitives that every blit goes through.
 //
 // Pixels are handled as "raw" 32-bit values in the bitmap's own format: a
-// palette index for 1 and 8 bits per pixel, 0x00RRGGBB for 24 bits and the
+// palette index for 1, 4 and 8 bits per pixel, the 16-bit word for 16 bits
+// (5-5-5 or 5-6-5, red in the high bits), 0x00RRGGBB for 24 bits and the
 // whole 32-bit word (0xAARRGGBB) for 32 bits, which is the order of the bytes
 // in memory (blue first). Raster operations work bitwise on raw values, as
 // GDI's do.
@@ -24,15 +25,38 @@ struct Dc;
 // a bitmap is made. Spans never cross the bitmap's bounds: callers clip first.
 struct FormatOps {
     int bitsPerPixel;
+    // Red, green and blue masks of a direct-colour format (zero when indexed).
+    uint32_t masks[3];
     // Reads n raw pixels of row y from column x.
     void (*fetch)(const Bitmap &bm, int x, int y, int n, uint32_t *out);
     // Writes n raw pixels to row y from column x.
     void (*store)(Bitmap &bm, int x, int y, int n, const uint32_t *in);
     // Writes n copies of one raw value.
     void (*fill)(Bitmap &bm, int x, int y, int n, uint32_t raw);
+    // Direct-colour formats: raw values to colours (0x00RRGGBB) and back.
+    // Narrow channels widen by repeating their high bits (5 bits abcde give
+    // abcdeabc), so black and white stay exact; colours narrow by dropping
+    // low bits. Null for indexed formats.
+    void (*toRgb)(const uint32_t *raw, uint32_t *rgb, int n);
+    void (*fromRgb)(const uint32_t *rgb, uint32_t *raw, int n);
+
+    uint32_t rgbOf(uint32_t raw) const {
+        uint32_t rgb;
+        toRgb(&raw, &rgb, 1);
+        return rgb;
+    }
+    uint32_t rawOf(uint32_t rgb) const {
+        uint32_t raw;
+        fromRgb(&rgb, &raw, 1);
+        return raw;
+    }
 };
 
-const FormatOps *formatOpsFor(int bitsPerPixel); // null for an unsupported depth
+// The format of a depth (16 bits: 5-5-5); null for an unsupported depth.
+const FormatOps *formatOpsFor(int bitsPerPixel);
+// The direct-colour format of a depth with the given red, green and blue
+// masks: 5-5-5 or 5-6-5 at 16 bits, 8-8-8 at 32 bits; null for any other.
+const FormatOps *formatOpsFor(int bitsPerPixel, const uint32_t masks[3]);
 
 struct Bitmap final : Object {
     static constexpr Kind kKind = Kind::Bitmap;
@@ -48,9 +72,10 @@ struct Bitmap final : Object {
     ptrdiff_t stride = 0;       // bytes from a row to the one below it (negative: bottom-up DIB)
     uint8_t *storage = nullptr; // the allocation (lowest address)
     size_t storageBytes = 0;
-    bool isDib = false;   // made by CreateDIBSection: bits are the caller's view
-    bool topDown = false; // DIB with negative height
-    // Colour table of 1- and 8-bit bitmaps (raw index -> colour).
+    bool isDib = false;     // made by CreateDIBSection: bits are the caller's view
+    bool topDown = false;   // DIB with negative height
+    bool bitfields = false; // DIB made from a BI_BITFIELDS header
+    // Colour table of 1-, 4- and 8-bit bitmaps (raw index -> colour).
     std::array<RGBQUAD, 256> colors{};
     int colorCount = 0;
     Dc *selectedIn = nullptr; // a bitmap is selected into at most one DC
@@ -65,11 +90,19 @@ struct Bitmap final : Object {
     size_t rowBytes() const { return size_t(std::abs(stride)); }
 };
 
+// Whether two bitmaps hold their pixels in the same raw format (colour
+// tables aside).
+inline bool sameFormat(const Bitmap &a, const Bitmap &b) {
+    return a.ops == b.ops;
+}
+
 // Makes a bitmap of the given size and depth with zeroed pixels, DWORD-aligned
 // rows, top-down unless bottomUp. Null for a bad depth, a non-positive or
-// overflowing size. 1- and 8-bit bitmaps get the default colour table of
-// their depth (black/white; the default 256-colour table).
+// overflowing size. 1-, 4- and 8-bit bitmaps get the default colour table of
+// their depth (black/white; the 16 VGA colours; the default 256-colour table).
 Bitmap *makeBitmap(int width, int height, int bitsPerPixel, bool bottomUp);
+// The same in a given format (16 bits: 5-5-5 or 5-6-5).
+Bitmap *makeBitmap(int width, int height, const FormatOps *format, bool bottomUp);
 
 // The colour a raw pixel value stands for, and the raw value nearest to a
 // colour. PALETTEINDEX colours select the index directly on indexed bitmaps.
@@ -90,12 +123,17 @@ void freePixels(uint8_t *pixels, size_t bytes);
 
 // The default 256-entry colour table of 8-bit surfaces.
 const std::array<RGBQUAD, 256> &defaultColorTable8();
+// The default 16-entry colour table of 4-bit surfaces: the first eight and
+// the last eight static system colours (the 16 VGA colours).
+const std::array<RGBQUAD, 16> &defaultColorTable4();
 
 // A fresh stamp for a colour table that differs from every other one.
 uint64_t newColorStamp();
-// The stamps of the default tables (black/white; the default 256 colours).
+// The stamps of the default tables (black/white; the default 256 colours;
+// the 16 VGA colours).
 constexpr uint64_t kStampMono = 1;
 constexpr uint64_t kStamp8 = 2;
+constexpr uint64_t kStamp4 = 3;
 
 // Index of the table entry nearest to a colour (first of equals), 0 for an
 // empty table.
