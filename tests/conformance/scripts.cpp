@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -826,6 +827,273 @@ void groupDib() {
     dump("dib", "blit8", d8);
 }
 
+// ---- 4- and 16-bit surfaces --------------------------------------------------
+// One group per format: conversions to and from the other depths, mono
+// conversions, stretching, brushes and ROPs, text, lines, blending, pixels,
+// DIB transfers and the surface's own description.
+const uint32_t kMasks565[3] = {0xF800, 0x07E0, 0x001F};
+const uint32_t kMasks555[3] = {0x7C00, 0x03E0, 0x001F};
+
+void groupDepth(const char *group, int bpp, const uint32_t *masks) {
+    const int w = 24, h = 20;
+    auto canvas = [&](int cw, int ch) {
+        return std::make_unique<Canvas>(cw, ch, bpp, false, masks);
+    };
+    // 32 bits into the format and the format into 32 bits.
+    {
+        Canvas src(w, h);
+        fillCoded(src, 3);
+        auto d = canvas(w, h);
+        BitBlt(d->dc, 0, 0, w, h, src.dc, 0, 0, SRCCOPY);
+        dump(group, "from32", *d);
+        Canvas wide(w, h);
+        BitBlt(wide.dc, 0, 0, w, h, d->dc, 0, 0, SRCCOPY);
+        dump(group, "back32", wide);
+    }
+    {
+        auto s = canvas(w, h);
+        fillCoded(*s, 4);
+        Canvas wide(w, h);
+        BitBlt(wide.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+        dump(group, "to32", wide);
+        Canvas c24(w, h, 24);
+        BitBlt(c24.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+        dump(group, "to24", c24);
+        Canvas c8(w, h, 8);
+        BitBlt(c8.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+        dump(group, "to8", c8);
+        // Between the new depths.
+        Canvas c4(w, h, 4);
+        BitBlt(c4.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+        dump(group, "to4", c4);
+        Canvas c555(w, h, 16);
+        BitBlt(c555.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+        dump(group, "to555", c555);
+        Canvas c565(w, h, 16, false, kMasks565);
+        BitBlt(c565.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+        dump(group, "to565", c565);
+        Canvas s8(w, h, 8);
+        fillCoded(s8, 5);
+        auto d = canvas(w, h);
+        BitBlt(d->dc, 0, 0, w, h, s8.dc, 0, 0, SRCCOPY);
+        dump(group, "from8", *d);
+        // Mono: the source's background colour becomes 1; 0 and 1 take the
+        // destination's text and background colours.
+        for (int k = 0; k < 2; ++k) {
+            MonoDdb m(w, h, 0);
+            const int kx = 3 + k * 7, ky = 2 + k * 5;
+            COLORREF key = GetPixel(s->dc, kx, ky);
+            SetBkColor(s->dc, key);
+            BitBlt(m.dc, 0, 0, w, h, s->dc, 0, 0, SRCCOPY);
+            m.dumpAs(group, "tomono" + num(k));
+        }
+        MonoDdb mono(w, h, 2);
+        auto d2 = canvas(w, h);
+        SetTextColor(d2->dc, RGB(200, 40, 90));
+        SetBkColor(d2->dc, RGB(30, 220, 120));
+        BitBlt(d2->dc, 0, 0, w, h, mono.dc, 0, 0, SRCCOPY);
+        dump(group, "frommono", *d2);
+    }
+    // Stretching within the format.
+    {
+        auto s = canvas(60, 48);
+        fillCoded(*s, 6);
+        const int modes[] = {COLORONCOLOR, BLACKONWHITE, WHITEONBLACK};
+        for (int mode : modes)
+            for (int k : {0, 3, 6}) {
+                const StretchCase &q = kStretch[k];
+                auto d = canvas(64, 48);
+                d->clear(RGB(90, 160, 30));
+                SetStretchBltMode(d->dc, mode);
+                StretchBlt(d->dc, q.x, q.y, q.w, q.h, s->dc, q.sx, q.sy, q.sw, q.sh, SRCCOPY);
+                dump(group, "stretch" + num(mode) + "_" + num(k), *d);
+            }
+    }
+    // Brushes and ROPs: solid and hatched brushes, every ROP3 with a source of
+    // the format and a pattern brush.
+    {
+        const COLORREF colors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(12, 200, 99),
+                                   RGB(255, 0, 128)};
+        int i = 0;
+        for (COLORREF c : colors) {
+            auto d = canvas(w, h);
+            fillCoded(*d, 1);
+            HBRUSH b = CreateSolidBrush(c);
+            HGDIOBJ o = SelectObject(d->dc, b);
+            PatBlt(d->dc, 2, 3, 17, 15, PATCOPY);
+            PatBlt(d->dc, 10, 10, 12, 9, PATINVERT);
+            PatBlt(d->dc, 0, 0, 6, 20, DSTINVERT);
+            SelectObject(d->dc, o);
+            DeleteObject(b);
+            dump(group, "solid" + num(i++), *d);
+        }
+        auto d = canvas(w, h);
+        fillCoded(*d, 2);
+        HBRUSH hb = CreateHatchBrush(HS_DIAGCROSS, RGB(255, 0, 0));
+        HGDIOBJ o = SelectObject(d->dc, hb);
+        SetBkColor(d->dc, RGB(0, 0, 255));
+        PatBlt(d->dc, 1, 1, 22, 18, PATCOPY);
+        SelectObject(d->dc, o);
+        DeleteObject(hb);
+        dump(group, "hatch", *d);
+        auto src = canvas(20, 20);
+        fillCoded(*src, 5);
+        auto pattern = canvas(8, 8);
+        fillCoded(*pattern, 7);
+        HBRUSH brush = CreatePatternBrush(pattern->bitmap);
+        for (int code = 0; code < 256; ++code) {
+            auto t = canvas(20, 20);
+            fillCoded(*t, 6);
+            HGDIOBJ ob = SelectObject(t->dc, brush);
+            BitBlt(t->dc, 0, 0, 20, 20, src->dc, 0, 0, DWORD(code) << 16);
+            SelectObject(t->dc, ob);
+            dump(group, "rop" + num(code), *t);
+        }
+        DeleteObject(brush);
+    }
+    // Text, lines and a shape.
+    {
+        auto d = canvas(96, 24);
+        d->clear(RGB(255, 255, 255));
+        HFONT f = makeFont(-14);
+        HGDIOBJ o = SelectObject(d->dc, f);
+        SetTextColor(d->dc, RGB(0, 0, 160));
+        SetBkColor(d->dc, RGB(255, 255, 0));
+        RECT r{1, 1, 90, 22};
+        ExtTextOutW(d->dc, 2, 3, ETO_OPAQUE, &r, W("Hello, Wg!"), 10, nullptr);
+        SelectObject(d->dc, o);
+        DeleteObject(f);
+        dump(group, "text", *d);
+    }
+    {
+        auto d = canvas(48, 48);
+        d->clear(RGB(255, 255, 255));
+        HPEN solid = CreatePen(PS_SOLID, 1, RGB(0, 128, 0));
+        HPEN p = CreatePen(PS_DASH, 1, RGB(128, 0, 0));
+        HBRUSH b = CreateSolidBrush(RGB(0, 160, 255));
+        HGDIOBJ op = SelectObject(d->dc, solid), ob = SelectObject(d->dc, b);
+        Rectangle(d->dc, 4, 5, 40, 37);
+        SelectObject(d->dc, p);
+        for (int k = 0; k < 8; ++k) {
+            MoveToEx(d->dc, 24, 24, nullptr);
+            const int ex[] = {47, 47, 24, 0, 0, 0, 24, 47}, ey[] = {24, 47, 47, 47, 24, 0, 0, 5};
+            LineTo(d->dc, ex[k], ey[k]);
+        }
+        SelectObject(d->dc, op);
+        SelectObject(d->dc, ob);
+        DeleteObject(p);
+        DeleteObject(solid);
+        DeleteObject(b);
+        dump(group, "lines", *d);
+    }
+    // Constant-alpha blending from 32 bits.
+    {
+        Canvas src(w, h);
+        fillCoded(src, 8);
+        for (int a : {255, 128, 77}) {
+            auto d = canvas(w, h);
+            fillCoded(*d, 9);
+            BLENDFUNCTION bf{AC_SRC_OVER, 0, BYTE(a), 0};
+            AlphaBlend(d->dc, 0, 0, w, h, src.dc, 0, 0, w, h, bf);
+            dump(group, "alpha" + num(a), *d);
+        }
+    }
+    // Pixels: SetPixel of a spread of colours, and GetPixel of every pixel.
+    {
+        auto d = canvas(16, 16);
+        Rng rng(21);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                SetPixel(d->dc, x, y, rng.next() & 0xFFFFFF);
+        dump(group, "setpixel", *d);
+        fillCoded(*d, 10);
+        Canvas got(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                got.setRaw(x, y, GetPixel(d->dc, x, y));
+        dump(group, "getpixel", got);
+    }
+    // DIB transfers: the format's rows out to 32 bits and 32-bit rows in.
+    {
+        struct {
+            BITMAPINFOHEADER h;
+            RGBQUAD c[256];
+        } info{};
+        info.h.biSize = sizeof(BITMAPINFOHEADER);
+        info.h.biWidth = w;
+        info.h.biHeight = -h;
+        info.h.biPlanes = 1;
+        info.h.biBitCount = 32;
+        info.h.biCompression = BI_RGB;
+        auto s = canvas(w, h);
+        fillCoded(*s, 11);
+        Canvas out(w, h);
+        HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(s->dc, s->old);
+        GetDIBits(dc, s->bitmap, 0, UINT(h), out.bits, reinterpret_cast<BITMAPINFO *>(&info),
+                  DIB_RGB_COLORS);
+        dump(group, "getdibits32", out);
+        Canvas in(w, h);
+        fillCoded(in, 12);
+        SetDIBits(dc, s->bitmap, 0, UINT(h), in.bits, reinterpret_cast<BITMAPINFO *>(&info),
+                  DIB_RGB_COLORS);
+        SelectObject(s->dc, s->bitmap);
+        dump(group, "setdibits32", *s);
+        // The format's own rows into a 32-bit surface.
+        info.h.biBitCount = WORD(bpp);
+        info.h.biCompression = masks ? BI_BITFIELDS : BI_RGB;
+        if (masks)
+            std::memcpy(info.c, masks, 12);
+        if (bpp == 4)
+            for (int i = 0; i < 16; ++i)
+                info.c[i] = RGBQUAD{BYTE(i * 16), BYTE(255 - i * 16), BYTE(i * 5), 0};
+        auto rows = canvas(w, h);
+        fillCoded(*rows, 13);
+        Canvas target(w, h);
+        SelectObject(target.dc, target.old);
+        SetDIBits(dc, target.bitmap, 0, UINT(h), rows->bits, reinterpret_cast<BITMAPINFO *>(&info),
+                  DIB_RGB_COLORS);
+        SelectObject(target.dc, target.bitmap);
+        dump(group, "setdibits_own", target);
+        DeleteDC(dc);
+    }
+    // The description of the surface: GetObject's DIBSECTION and a device-
+    // dependent bitmap of the depth, as values.
+    {
+        auto s = canvas(13, 5);
+        DIBSECTION ds{};
+        GetObjectW(s->bitmap, sizeof ds, &ds);
+        HBITMAP ddb = CreateBitmap(13, 5, 1, UINT(bpp), nullptr);
+        BITMAP bm{};
+        GetObjectW(ddb, sizeof bm, &bm);
+        const LONG bits = ddb ? GetBitmapBits(ddb, 0, nullptr) : -1;
+        DeleteObject(ddb);
+        Canvas values(12, 1);
+        const uint32_t v[12] = {uint32_t(ds.dsBm.bmWidthBytes),
+                                ds.dsBm.bmBitsPixel,
+                                ds.dsBmih.biCompression,
+                                ds.dsBitfields[0],
+                                ds.dsBitfields[1],
+                                ds.dsBitfields[2],
+                                uint32_t(ds.dsBmih.biSizeImage),
+                                uint32_t(ddb != nullptr),
+                                uint32_t(bm.bmWidthBytes),
+                                bm.bmBitsPixel,
+                                uint32_t(bits),
+                                uint32_t(ds.dsBmih.biClrUsed)};
+        for (int i = 0; i < 12; ++i)
+            values.setRaw(i, 0, v[i]);
+        dump(group, "describe", values);
+    }
+}
+
+void groupDepths() {
+    groupDepth("dib4", 4, nullptr);
+    groupDepth("dib16_555", 16, nullptr);
+    groupDepth("dib16_555_bitfields", 16, kMasks555);
+    groupDepth("dib16_565", 16, kMasks565);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -853,5 +1121,6 @@ int main(int argc, char **argv) {
     groupAlpha();
     groupScroll();
     groupDib();
+    groupDepths();
     return std::fclose(g_out) == 0 ? 0 : 1;
 }

@@ -266,11 +266,12 @@ TEST_F(Formats, DibSectionsDescribeTheirFormatInBothRowOrders) {
             EXPECT_EQ(ds.dsBm.bmWidthBytes, LONG(dibStride(13, f.bpp)));
             EXPECT_EQ(ds.dsBm.bmBits, bits);
             EXPECT_EQ(ds.dsBmih.biHeight, bottomUp ? 5 : -5);
-            EXPECT_EQ(ds.dsBmih.biCompression, DWORD(f.bitfields ? BI_BITFIELDS : BI_RGB));
+            // 16-bit sections always name their masks (5-5-5 when made plain).
+            EXPECT_EQ(ds.dsBmih.biCompression,
+                      DWORD(f.bitfields || f.bpp == 16 ? BI_BITFIELDS : BI_RGB));
             const DWORD want[3] = {f.masks.red, f.masks.green, f.masks.blue};
-            const DWORD wide[3] = {0xFF0000, 0x00FF00, 0x0000FF};
             for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(ds.dsBitfields[i], f.bpp == 16 ? want[i] : f.bpp > 8 ? wide[i] : 0u);
+                EXPECT_EQ(ds.dsBitfields[i], f.bpp == 16 ? want[i] : 0u);
             // Row order: a pixel set in the top row lands in the first or the last memory row.
             HDC dc = CreateCompatibleDC(nullptr);
             HGDIOBJ old = SelectObject(dc, bm);

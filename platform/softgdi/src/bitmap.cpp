@@ -334,12 +334,15 @@ int Bitmap::describe(int size, void *out) const {
     ds.dsBmih.biHeight = topDown ? -height : height;
     ds.dsBmih.biPlanes = 1;
     ds.dsBmih.biBitCount = WORD(bitsPerPixel);
-    ds.dsBmih.biCompression = bitfields ? BI_BITFIELDS : BI_RGB;
+    // 16-bit sections always describe their layout by masks (a plain one is
+    // 5-5-5), as the reference GDI reports them; 24- and 32-bit ones only
+    // when made with masks.
+    const bool masks = bitfields || bitsPerPixel == 16;
+    ds.dsBmih.biCompression = masks ? BI_BITFIELDS : BI_RGB;
     ds.dsBmih.biSizeImage = DWORD(storageBytes);
     ds.dsBmih.biClrUsed = indexed() ? DWORD(colorCount) : 0;
-    // The colour masks of the direct-colour depths (5-5-5 for a plain 16-bit DIB).
     for (int i = 0; i < 3; ++i)
-        ds.dsBitfields[i] = ops->masks[i];
+        ds.dsBitfields[i] = masks ? ops->masks[i] : 0;
     std::memcpy(out, &ds, sizeof ds);
     return int(sizeof ds);
 }

@@ -470,6 +470,9 @@ uint32_t dcRawOfColor(const Dc &dc, COLORREF color) {
 namespace {
 // The bits of a raw value that carry colour: all of an index, the channels
 // of a direct format (not 32-bit alpha, not the unused top bit of 5-5-5).
+// Colour->mono compares these with the background colour, as the rule reads
+// (pixels that match the background colour); Wine compares the whole 5-5-5
+// word, so a pixel with the unused bit set never matches there.
 uint32_t colourBits(const Bitmap &bm) {
     return bm.indexed() ? 0xFFFFFFFFu : bm.ops->masks[0] | bm.ops->masks[1] | bm.ops->masks[2];
 }
