@@ -22,7 +22,8 @@ namespace {
 constexpr UINT kRowWave = EFX_EFFECT_WAVE_FIRST;
 
 // The raw values of a surface's pixels, rows top first: palette indices up
-// to 8 bits per pixel, 0x00RRGGBB above (the top byte of 32 bits dropped).
+// to 8 bits per pixel, the 16-bit word at 16, 0x00RRGGBB above (the top byte
+// of 32 bits dropped).
 std::vector<uint32_t> rawPixels(const DibSurface &s) {
 #ifdef _WIN32
     GdiFlush();
@@ -40,8 +41,12 @@ uint32_t codedRaw(int bpp, int tag, int x, int y) {
     switch (bpp) {
     case 1:
         return uint32_t((x * 5 + y * 3 + x * y + tag) % 3 == 0);
+    case 4:
+        return uint32_t(x * 5 + y * 3 + tag * 7) & 0xFu;
     case 8:
         return uint32_t(x * 16 + y * 3 + tag * 128) & 0xFFu;
+    case 16:
+        return uint32_t(x * 37 + y * 1031 + tag * 20011) & 0xFFFFu;
     default:
         return codedPixel(tag, x, y);
     }
@@ -106,7 +111,7 @@ struct FrameLog {
 
 TEST_F(Wave, FramesDisplaceRowsAndColumnsAtEveryDepth) {
     const Scene scene{2, 1, 6, 5, 1, 2};
-    for (int bpp : {1, 8, 24, 32}) {
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
         DibSurface dest(10, 8, bpp), src(9, 9, bpp);
         ASSERT_TRUE(dest.ok() && src.ok());
         fillRaw(src, 2);
@@ -363,7 +368,7 @@ TEST_F(Wave, FramesOfAPartlyVisibleRectangle) {
 // At every depth the run ends in the undistorted new picture: the capture's
 // device-dependent bytes are read and written back whole.
 TEST_F(Wave, EndsUndistortedAtEveryDepth) {
-    for (int bpp : {1, 8, 24, 32}) {
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
         DibSurface dest(11, 7, bpp), src(9, 9, bpp);
         ASSERT_TRUE(dest.ok() && src.ok());
         fillRaw(src, 2);

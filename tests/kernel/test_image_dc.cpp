@@ -66,6 +66,36 @@ TEST_F(ImageDc, IndexedImagesKeepTheirPalette) {
     EXPECT_EQ(r.rec.pixels[2 * r.rec.bytesPerRow + 1], 0x40); // column 9 of row 2
 }
 
+// A 4-bit record: its 16-colour table and high-nibble-first pixels go in,
+// GDI draws on them by index, and the nibbles come back.
+TEST_F(ImageDc, FourBitImagesKeepTheirTableAndNibbles) {
+    for (int rowOrder : {EFX_IMAGE_TOP_DOWN, EFX_IMAGE_BOTTOM_UP}) {
+        SCOPED_TRACE(rowOrder);
+        Record r(5, 2, 4, EFX_IMAGE_ORDER_BGR, rowOrder);
+        ASSERT_EQ(r.rec.colorCount, 16);
+        r.rec.palette[3] = RGBQUAD{10, 20, 30, 0};
+        const int top = rowOrder == EFX_IMAGE_TOP_DOWN ? 0 : 1;
+        ASSERT_EQ(SetImagePixel(&r.rec, 1, top, PALETTEINDEX(3)), 1);
+        ASSERT_EQ(SetImagePixel(&r.rec, 4, top, PALETTEINDEX(12)), 1);
+        HDC dc = CreateImageDC(&r.rec);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(GetPixel(dc, 1, 0), RGB(30, 20, 10));
+        EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 255));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+        // Colours map to the nearest entry; inverting flips every index bit.
+        SetPixel(dc, 2, 1, RGB(250, 250, 5)); // yellow, entry 11
+        PatBlt(dc, 0, 0, 1, 2, DSTINVERT);
+        EXPECT_EQ(DeleteImageDC(dc), 1);
+        const BYTE *first = r.rec.pixels + (rowOrder == EFX_IMAGE_TOP_DOWN ? 0 : r.rec.bytesPerRow);
+        const BYTE *second =
+            r.rec.pixels + (rowOrder == EFX_IMAGE_TOP_DOWN ? r.rec.bytesPerRow : 0);
+        EXPECT_EQ(first[0], 0xF3);    // columns 0 (inverted 0) and 1
+        EXPECT_EQ(first[2] >> 4, 12); // column 4
+        EXPECT_EQ(second[0], 0xF0);
+        EXPECT_EQ(second[1] >> 4, 11);
+    }
+}
+
 TEST_F(ImageDc, InvalidRecordsAndHandles) {
     EXPECT_EQ(CreateImageDC(nullptr), nullptr);
     EfxImage empty;
