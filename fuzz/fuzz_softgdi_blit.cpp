@@ -10,12 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider in(data, size);
     const long liveBefore = sg_live_objects(SG_KIND_COUNT);
-    static const int kDepths[] = {1, 8, 24, 32};
+    static const int kDepths[] = {1, 4, 8, 16, 24, 32};
     HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
     HBITMAP ba = CreateBitmap(in.ConsumeIntegralInRange(1, 40), in.ConsumeIntegralInRange(1, 40), 1,
-                              UINT(kDepths[in.ConsumeIntegralInRange(0, 3)]), nullptr);
+                              UINT(kDepths[in.ConsumeIntegralInRange(0, 5)]), nullptr);
     HBITMAP bb = CreateBitmap(in.ConsumeIntegralInRange(1, 40), in.ConsumeIntegralInRange(1, 40), 1,
-                              UINT(kDepths[in.ConsumeIntegralInRange(0, 3)]), nullptr);
+                              UINT(kDepths[in.ConsumeIntegralInRange(0, 5)]), nullptr);
     HGDIOBJ oa = SelectObject(a, ba), ob = SelectObject(b, bb);
     HBRUSH brush = in.ConsumeBool() ? CreateSolidBrush(in.ConsumeIntegral<COLORREF>())
                                     : CreateHatchBrush(in.ConsumeIntegralInRange(-1, 6),
