@@ -1057,6 +1057,74 @@ void groupDepth(const char *group, int bpp, const uint32_t *masks) {
         dump(group, "setdibits_own", target);
         DeleteDC(dc);
     }
+    // DIB memory of the format painted onto devices: StretchDIBits (bottom-up
+    // and top-down rows, shrinking, enlarging, a part of the image) and
+    // SetDIBitsToDevice (the whole image, and a band of scan lines).
+    for (bool bottomUp : {true, false}) {
+        Canvas rows(30, 22, bpp, bottomUp, masks);
+        fillCoded(rows, 14);
+        struct {
+            BITMAPINFOHEADER h;
+            RGBQUAD c[256];
+        } info{};
+        info.h.biSize = sizeof(BITMAPINFOHEADER);
+        info.h.biWidth = 30;
+        info.h.biHeight = bottomUp ? 22 : -22;
+        info.h.biPlanes = 1;
+        info.h.biBitCount = WORD(bpp);
+        info.h.biCompression = masks ? BI_BITFIELDS : BI_RGB;
+        if (masks)
+            std::memcpy(info.c, masks, 12);
+        if (bpp <= 8)
+            GetDIBColorTable(rows.dc, 0, 256, info.c);
+        const BITMAPINFO *bi = reinterpret_cast<const BITMAPINFO *>(&info);
+        const std::string order = bottomUp ? "_up" : "_down";
+        const int cases[][8] = {{0, 0, 30, 22, 0, 0, 30, 22},
+                                {2, 1, 20, 15, 0, 0, 30, 22},
+                                {0, 0, 40, 30, 3, 4, 17, 11},
+                                {35, 2, -30, 22, 0, 0, 30, 22}};
+        int k = 0;
+        for (const auto &q : cases) {
+            Canvas d(40, 30);
+            d.clear(RGB(90, 160, 30));
+            SetStretchBltMode(d.dc, COLORONCOLOR);
+            StretchDIBits(d.dc, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], rows.bits, bi,
+                          DIB_RGB_COLORS, SRCCOPY);
+            dump(group, "stretchdibits" + order + num(k++), d);
+        }
+        {
+            Canvas d(40, 30);
+            d.clear(RGB(90, 160, 30));
+            SetDIBitsToDevice(d.dc, 3, 2, 30, 22, 0, 0, 0, 22, rows.bits, bi, DIB_RGB_COLORS);
+            SetDIBitsToDevice(d.dc, 20, 15, 12, 9, 5, 4, 0, 22, rows.bits, bi, DIB_RGB_COLORS);
+            dump(group, "setdibitstodevice" + order, d);
+        }
+        if (bottomUp) {
+            // A band of 8 scan lines from scan line 6 (counted from the bottom).
+            Canvas d(40, 30);
+            d.clear(RGB(90, 160, 30));
+            const uint8_t *band = rows.row(22 - 1 - 6);
+            SetDIBitsToDevice(d.dc, 1, 1, 30, 22, 0, 0, 6, 8, band, bi, DIB_RGB_COLORS);
+            dump(group, "setdibitstodevice_band", d);
+        }
+        // 32-bit rows onto a surface of the format.
+        Canvas wide(30, 22, 32, bottomUp);
+        fillCoded(wide, 15);
+        info.h.biBitCount = 32;
+        info.h.biCompression = BI_RGB;
+        auto d = canvas(40, 30);
+        d->clear(RGB(90, 160, 30));
+        StretchDIBits(d->dc, 1, 2, 37, 26, 0, 0, 30, 22, wide.bits, bi, DIB_RGB_COLORS, SRCCOPY);
+        dump(group, "stretchdibits32" + order, *d);
+        // Enlarging 30 to 37 puts a pixel centre on a source boundary.
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            auto e = canvas(40, 30);
+            e->clear(RGB(90, 160, 30));
+            StretchBlt(e->dc, mirrored ? 38 : 1, mirrored ? 28 : 2, mirrored ? -37 : 37,
+                       mirrored ? -26 : 26, wide.dc, 0, 0, 30, 22, SRCCOPY);
+            dump(group, "stretchtie" + order + num(mirrored), *e);
+        }
+    }
     // The description of the surface: GetObject's DIBSECTION and a device-
     // dependent bitmap of the depth, as values.
     {

@@ -378,13 +378,14 @@ TEST_F(Blit, StretchBltMirrorsWhenTheSignsDiffer) {
 TEST_F(Blit, StretchBltPicksSourcePixelsByTheDda) {
     const struct {
         int x, y, w, h, sx, sy, sw, sh;
-    } cases[] = {{0, 0, 60, 48, 0, 0, 23, 17},   {0, 0, 17, 13, 0, 0, 60, 48},
-                 {0, 0, 20, 16, 0, 0, 60, 48},   {39, 0, -40, 30, 0, 0, 60, 48},
-                 {0, 29, 40, -30, 0, 0, 60, 48}, {0, 0, 40, 30, 59, 47, -60, -48},
-                 {-7, -5, 50, 40, 0, 0, 33, 29}};
+    } cases[] = {{0, 0, 60, 48, 0, 0, 23, 17},    {0, 0, 17, 13, 0, 0, 60, 48},
+                 {0, 0, 20, 16, 0, 0, 60, 48},    {39, 0, -40, 30, 0, 0, 60, 48},
+                 {0, 29, 40, -30, 0, 0, 60, 48},  {0, 0, 40, 30, 59, 47, -60, -48},
+                 {-7, -5, 50, 40, 0, 0, 33, 29},  {1, 2, 37, 26, 0, 0, 30, 22},
+                 {40, 30, -37, -26, 0, 0, 30, 22}};
     auto kept = [](int64_t i, int64_t D, int64_t S, bool column) -> int64_t {
-        if (D >= S)
-            return (2 * i + 1) * S / (2 * D);
+        if (D >= S) // a centre on a boundary takes the lower pixel
+            return ((2 * i + 1) * S - 1) / (2 * D);
         const int64_t last = (2 * (i + 1) * S - D) / (2 * D);
         const int64_t first = i == 0 ? 0 : (2 * i * S - D) / (2 * D) + 1;
         return column ? last : first;

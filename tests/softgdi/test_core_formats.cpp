@@ -664,6 +664,91 @@ TEST_F(Formats, GetDibitsReportsFiveSixFiveByItsMasks) {
     EXPECT_EQ(out.get(1, 0), 0xABCDu);
 }
 
+// ---- DIB memory onto devices ------------------------------------------------------
+
+// StretchDIBits and SetDIBitsToDevice show DIB memory of every format upright
+// with the colours of its own table; the source's y counts up from the DIB's
+// bottom row in both row orders; a band of scan lines paints only its rows.
+TEST_F(Formats, DibMemoryPaintsOntoDevicesUpright) {
+    constexpr int kW = 9, kH = 7;
+    for (const Format &f : kAll)
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (topDown ? " top-down" : " bottom-up"));
+            std::mt19937 rng(uint32_t(f.bpp * 3 + topDown));
+            DibInfo info = header(f, kW, topDown ? -kH : kH);
+            std::vector<RGBQUAD> table;
+            for (int i = 0; f.indexed() && i < (1 << f.bpp); ++i) {
+                info.colors[i] = RGBQUAD{BYTE(rng()), BYTE(rng()), BYTE(rng()), 0};
+                table.push_back(info.colors[i]);
+            }
+            const Model m(f, table);
+            Memory mem(f, kW, kH);
+            for (auto &b : mem.bytes)
+                b = uint8_t(rng());
+            // Pixel (x, y) of the picture, y from the top.
+            auto picture = [&](int x, int y) {
+                return m.rgb(mem.get(x, topDown ? y : kH - 1 - y) & f.rawMask());
+            };
+            DibSurface d(12, 10, 32);
+            ASSERT_EQ(StretchDIBits(d.dc(), 1, 2, kW, kH, 0, 0, kW, kH, mem.bytes.data(),
+                                    asInfo(info), DIB_RGB_COLORS, SRCCOPY),
+                      kH);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    ASSERT_EQ(getRaw(d, x + 1, y + 2) & 0xFFFFFF, picture(x, y)) << x << "," << y;
+            // A 4 x 3 part whose lower-left corner is (2, 1): picture rows
+            // kH - 4 to kH - 2.
+            BitBlt(d.dc(), 0, 0, 12, 10, nullptr, 0, 0, BLACKNESS);
+            ASSERT_EQ(SetDIBitsToDevice(d.dc(), 5, 5, 4, 3, 2, 1, 0, kH, mem.bytes.data(),
+                                        asInfo(info), DIB_RGB_COLORS),
+                      kH);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool in = x >= 5 && x < 9 && y >= 5 && y < 8;
+                    ASSERT_EQ(getRaw(d, x, y) & 0xFFFFFF,
+                              in ? picture(x - 5 + 2, y - 5 + kH - 4) : 0)
+                        << x << "," << y;
+                }
+            // Bottom-up bands: scan lines 2 to 4 (from the bottom) only.
+            if (!topDown) {
+                BitBlt(d.dc(), 0, 0, 12, 10, nullptr, 0, 0, BLACKNESS);
+                const uint8_t *band = mem.bytes.data() + dibStride(kW, f.bpp) * 2;
+                ASSERT_EQ(SetDIBitsToDevice(d.dc(), 0, 0, kW, kH, 0, 0, 2, 3, band, asInfo(info),
+                                            DIB_RGB_COLORS),
+                          3);
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        const bool in = y >= kH - 5 && y <= kH - 3;
+                        ASSERT_EQ(getRaw(d, x, y) & 0xFFFFFF, in ? picture(x, y) : 0)
+                            << "band " << x << "," << y;
+                    }
+            }
+        }
+    // Unreadable headers, missing bits and bad DCs paint nothing.
+    DibSurface d(4, 4, 32);
+    std::vector<uint8_t> bits(64, 0xFF);
+    DibInfo bad = header(k565, 4, 4);
+    bad.colors[0] = RGBQUAD{0x1F, 0, 0, 0}; // red mask 0x1F: blue in the red place
+    EXPECT_EQ(StretchDIBits(d.dc(), 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), asInfo(bad),
+                            DIB_RGB_COLORS, SRCCOPY),
+              0);
+    EXPECT_EQ(
+        SetDIBitsToDevice(d.dc(), 0, 0, 4, 4, 0, 0, 0, 4, bits.data(), asInfo(bad), DIB_RGB_COLORS),
+        0);
+    DibInfo good = header(k32, 4, 4);
+    EXPECT_EQ(StretchDIBits(d.dc(), 0, 0, 4, 4, 0, 0, 4, 4, nullptr, asInfo(good), DIB_RGB_COLORS,
+                            SRCCOPY),
+              0);
+    EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), asInfo(good),
+                            DIB_RGB_COLORS, SRCCOPY),
+              0);
+    EXPECT_EQ(SetDIBitsToDevice(d.dc(), 0, 0, 4, 4, 0, 0, 4, 1, bits.data(), asInfo(good),
+                                DIB_RGB_COLORS),
+              0); // no such scan line
+    for (uint32_t v : pixels(d))
+        ASSERT_EQ(v, 0u);
+}
+
 // ---- Raster operations -----------------------------------------------------------
 
 uint32_t naiveRop(unsigned rop, uint32_t p, uint32_t s, uint32_t d, int bits) {

@@ -2,6 +2,7 @@
 // in both layouts (GetBitmapBits' WORD rows, GetDIBits' DWORD rows), colour
 // tables and the raw <-> colour mapping.
 #include "core.h"
+#include "rop.h"
 
 #include <softgdi/api.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace sg {
 namespace {
@@ -830,4 +832,160 @@ SG_API UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQU
         bm.colors[start + i].rgbReserved = 0;
     bm.colorStamp = newColorStamp();
     return n;
+}
+
+// ---- DIB memory to a device: StretchDIBits, SetDIBitsToDevice ---------------
+
+namespace {
+
+// The caller's DIB rows as a bitmap selected into a memory DC of their own,
+// for the length of one call, so that the blit machinery reads them like any
+// source (format conversion, ROPs, stretching, clipping). A 1-bit DIB is
+// shown as a 4-bit copy with its two colours: DIB colours always come from
+// the DIB's table, never from the destination's text and background colours.
+class DibSourceDc {
+  public:
+    ~DibSourceDc() {
+        if (previous_)
+            SelectObject(dc_, previous_);
+        if (bitmap_)
+            DeleteObject(bitmap_);
+        if (dc_)
+            DeleteDC(dc_);
+    }
+    bool make(HDC like, const BITMAPINFO *info, UINT usage, const void *bits, int rows,
+              bool topDown) {
+        const FormatOps *format = dibFormat(info);
+        if (!format || !bits || rows <= 0 || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
+            return false;
+        const BITMAPINFOHEADER &h = info->bmiHeader;
+        if (dibStride(h.biWidth, h.biBitCount) == 0 ||
+            uint64_t(dibStride(h.biWidth, h.biBitCount)) * uint64_t(rows) > kMaxBitmapBytes)
+            return false;
+        Bitmap *bm = nullptr;
+        {
+            Bitmap view;
+            initView(view, const_cast<void *>(bits), h.biWidth, rows, format, topDown);
+            if (view.indexed()) {
+                const DcLock dc(like);
+                const int n = tableSize(h);
+                view.colors = {};
+                if (!readColorTable(info, usage, dc, n, view.colors))
+                    return false;
+                view.colorCount = n;
+                view.colorStamp = newColorStamp();
+            }
+            if (format->bitsPerPixel == 1) {
+                bm = makeBitmap(h.biWidth, rows, 4, false);
+                if (!bm)
+                    return false;
+                std::vector<uint32_t> row(size_t(h.biWidth));
+                for (int y = 0; y < rows; ++y) {
+                    view.ops->fetch(view, 0, y, h.biWidth, row.data());
+                    bm->ops->store(*bm, 0, y, h.biWidth, row.data());
+                }
+                bm->colors = view.colors;
+                bm->colorCount = view.colorCount;
+                bm->colorStamp = view.colorStamp;
+            } else {
+                bm = new Bitmap;
+                initView(*bm, const_cast<void *>(bits), h.biWidth, rows, format, topDown);
+                bm->colors = view.colors;
+                bm->colorCount = view.colorCount;
+                bm->colorStamp = view.colorStamp;
+            }
+        }
+        bm->isDib = true;
+        bitmap_ = registerBitmap(bm);
+        dc_ = bitmap_ ? CreateCompatibleDC(nullptr) : nullptr;
+        previous_ = dc_ ? SelectObject(dc_, bitmap_) : nullptr;
+        return previous_ != nullptr;
+    }
+    HDC dc() const { return dc_; }
+
+  private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+};
+
+// The scan lines a call reports for a source extent.
+int linesOf(int extent) {
+    return extent == INT_MIN ? INT_MAX : extent < 0 ? -extent : extent;
+}
+
+} // namespace
+
+// The source rectangle's y counts rows up from the DIB's bottom row, for
+// either row order, and the picture is shown upright (SetDIBitsToDevice
+// documents its source as the lower-left corner; the reference GDI takes
+// StretchDIBits' rectangle the same way for top-down DIBs too). Returns the
+// number of scan lines of the source rectangle, 0 on failure.
+SG_API int WINAPI StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY,
+                                int srcWidth, int srcHeight, const void *bits,
+                                const BITMAPINFO *info, UINT usage, DWORD rop) try {
+    {
+        const DcLock dc(hdc);
+        if (!dc)
+            return 0;
+    }
+    if (!ropUsesSource(ropByte(rop)))
+        return PatBlt(hdc, x, y, width, height, rop) ? linesOf(srcHeight) : 0;
+    if (!dibFormat(info))
+        return 0;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    const bool topDown = h.biHeight < 0;
+    const int rows = topDown ? -h.biHeight : h.biHeight;
+    // The view shows the DIB upright: bottom-up memory from its last row.
+    DibSourceDc source;
+    if (!source.make(hdc, info, usage, bits, rows, topDown))
+        return 0;
+    // DIB row r (from the bottom) is row rows - 1 - r of the view.
+    const int64_t top = int64_t(rows) - srcY - srcHeight;
+    if (top < INT_MIN || top > INT_MAX)
+        return 0;
+    return StretchBlt(hdc, x, y, width, height, source.dc(), srcX, int(top), srcWidth, srcHeight,
+                      rop)
+               ? linesOf(srcHeight)
+               : 0;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
+}
+
+// `bits` holds `lines` scan lines from scan line `start` (from the bottom of
+// a bottom-up DIB, from the top of a top-down one); only the part of the
+// source rectangle (lower-left corner srcX, srcY) on those lines is painted.
+// Returns the lines present, 0 on failure.
+SG_API int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX,
+                                    int srcY, UINT start, UINT lines, const void *bits,
+                                    const BITMAPINFO *info, UINT usage) try {
+    {
+        const DcLock dc(hdc);
+        if (!dc)
+            return 0;
+    }
+    if (!dibFormat(info) || width > DWORD(INT_MAX) || height > DWORD(INT_MAX))
+        return 0;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    const bool topDown = h.biHeight < 0;
+    const int64_t dibRows = topDown ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+    if (start >= uint64_t(dibRows) || lines == 0)
+        return 0;
+    const int rows = int(std::min<uint64_t>(lines, uint64_t(dibRows) - start));
+    DibSourceDc source;
+    // The band's memory starts with scan line `start`: its top row on the
+    // device is scan line start + rows - 1 of a bottom-up DIB, `start` of a
+    // top-down one.
+    if (!source.make(hdc, info, usage, bits, rows, topDown))
+        return 0;
+    const int64_t top = topDown ? int64_t(dibRows) - srcY - int64_t(height) - start
+                                : int64_t(start) + rows - srcY - int64_t(height);
+    if (top < INT_MIN || top > INT_MAX)
+        return 0;
+    return BitBlt(hdc, x, y, int(width), int(height), source.dc(), srcX, int(top), SRCCOPY) ? rows
+                                                                                            : 0;
+} catch (...) {
+    // Out of memory in a container: the call fails, nothing is kept.
+    return 0;
 }

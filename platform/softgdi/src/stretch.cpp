@@ -34,7 +34,8 @@ enum Slot { kColLo = 7, kColHi, kRowLo, kRowHi, kRowBuf };
 // The DDA along one axis: destination logical index i of D shows the source
 // logical indices [j0, j1) of S. Both walks place pixels by their centres.
 // Enlarging (D >= S), the destination pixel shows the source pixel under its
-// centre, j = floor((i + 1/2) S / D). Shrinking, every source pixel goes to
+// centre, j = ceil((i + 1/2) S / D) - 1 (a centre on a boundary takes the
+// lower pixel, as when shrinking). Shrinking, every source pixel goes to
 // the destination pixel under its centre, ceil((k + 1/2) D / S) - 1 (a
 // centre on a boundary goes to the lower pixel), so destination pixel i
 // takes the run that ends at L(i) = floor((i + 1) S / D - 1/2). The run's
@@ -43,7 +44,8 @@ enum Slot { kColLo = 7, kColHi, kRowLo, kRowHi, kRowBuf };
 inline void ddaRange(int64_t i, int64_t D, int64_t S, int64_t &j0, int64_t &j1) {
     const uint64_t u = uint64_t(i), d = uint64_t(D), s = uint64_t(S);
     if (D >= S) {
-        j0 = int64_t((2 * u + 1) * s / (2 * d));
+        // A centre on a boundary between two source pixels takes the lower one.
+        j0 = int64_t(((2 * u + 1) * s - 1) / (2 * d));
         j1 = j0 + 1;
         return;
     }

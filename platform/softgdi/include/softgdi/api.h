@@ -50,6 +50,12 @@ SG_API int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVO
                             LPBITMAPINFO info, UINT usage);
 SG_API int WINAPI SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void *bits,
                             const BITMAPINFO *info, UINT usage);
+SG_API int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY,
+                                int srcWidth, int srcHeight, const void *bits,
+                                const BITMAPINFO *info, UINT usage, DWORD rop);
+SG_API int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX,
+                                    int srcY, UINT start, UINT lines, const void *bits,
+                                    const BITMAPINFO *info, UINT usage);
 SG_API UINT WINAPI GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD *colors);
 SG_API UINT WINAPI SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD *colors);
 SG_API COLORREF WINAPI GetPixel(HDC dc, int x, int y);
