@@ -322,10 +322,24 @@ TEST_F(DisplayTest, DitheringMixesTheColoursOfAnEightBitDestination) {
     ASSERT_EQ(PaintImage(dithered.dc(), &white, nullptr, nullptr, &d, nullptr, SRCCOPY), EFXK_OK);
     EXPECT_EQ(count(dithered, RGB(255, 255, 255)), 256) << "a colour the destination has stays";
 
+    // A 4-bit destination mixes its table the same way.
+    Target four(16, 16, 4, blackWhite);
+    ASSERT_TRUE(four.ok());
+    ASSERT_EQ(PaintImage(four.dc(), &grey, nullptr, nullptr, &d, nullptr, SRCCOPY), EFXK_OK);
+    const int fourWhites = count(four, RGB(255, 255, 255));
+    EXPECT_GE(fourWhites, 90);
+    EXPECT_LE(fourWhites, 111);
+    EXPECT_EQ(fourWhites + count(four, RGB(0, 0, 0)), 256);
+
     Target deep(16, 16, 32);
     ASSERT_TRUE(deep.ok());
     ASSERT_EQ(PaintImage(deep.dc(), &grey, nullptr, nullptr, &d, nullptr, SRCCOPY), EFXK_OK);
     EXPECT_EQ(count(deep, RGB(100, 100, 100)), 256) << "no dithering where every colour shows";
+    // 16 bits show grey 100 as its 5-bit neighbour, undithered.
+    Target high(16, 16, 16);
+    ASSERT_TRUE(high.ok());
+    ASSERT_EQ(PaintImage(high.dc(), &grey, nullptr, nullptr, &d, nullptr, SRCCOPY), EFXK_OK);
+    EXPECT_EQ(count(high, RGB(99, 99, 99)), 256);
     FreeImage(&grey);
     FreeImage(&white);
 }
