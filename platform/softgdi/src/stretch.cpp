@@ -57,7 +57,7 @@ inline void ddaRange(int64_t i, int64_t D, int64_t S, int64_t &j0, int64_t &j1) 
 // ddaRange for successive destination indices i, i + step (step +1 or -1)
 // without a division per pixel: the quotient and remainder of the one
 // numerator the range depends on move by a constant each step. Enlarging
-// it is (2i + 1) S over 2D (j0); shrinking, L(i) = (2(i + 1) S - D) over 2D
+// it is (2i + 1) S - 1 over 2D (j0); shrinking, L(i) = (2(i + 1) S - D) over 2D
 // (j1 - 1; j0 is L(i - 1) + 1, one step back). Every numerator is below
 // 2^64 for extents of 32 bits.
 struct DdaWalk {
@@ -68,7 +68,7 @@ struct DdaWalk {
         const uint64_t u = uint64_t(i), d = uint64_t(D), s = uint64_t(S);
         enlarging = D >= S;
         m = 2 * d;
-        const uint64_t num = enlarging ? (2 * u + 1) * s : 2 * (u + 1) * s - d;
+        const uint64_t num = enlarging ? (2 * u + 1) * s - 1 : 2 * (u + 1) * s - d;
         q = num / m, r = num % m;
         dq = 2 * s / m, dr = 2 * s % m;
     }
