@@ -95,7 +95,8 @@ uint32_t rgbOfRaw(const Bitmap &bm, uint32_t raw) {
         const RGBQUAD &q = bm.colors[raw];
         return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
     }
-    return bm.ops->rgbOf(raw);
+    // 24 and 32 bits hold the colour itself; only 16 bits convert.
+    return bm.bitsPerPixel >= 24 ? raw & 0xFFFFFF : bm.ops->rgbOf(raw);
 }
 
 // A key for a direct-colour format in the index -> raw table cache: above
@@ -196,7 +197,7 @@ uint32_t rawOfColor(const Bitmap &bm, COLORREF color) {
     color &= 0xFFFFFF;
     if (bm.indexed())
         return nearestIndex(bm.colors.data(), bm.colorCount, color);
-    return bm.ops->rawOf(rgbOfColor(color));
+    return bm.bitsPerPixel >= 24 ? rgbOfColor(color) : bm.ops->rawOf(rgbOfColor(color));
 }
 
 void ColorMapper::init(const Bitmap &from, const Bitmap &to) {
