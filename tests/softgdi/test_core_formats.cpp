@@ -6,8 +6,7 @@
 // conversions, stretching, blending and drawing.
 //
 // Every random case names its seed in the trace.
-#include <platform/dib_surface.h>
-#include <softgdi/testing.h>
+#include "softgdi_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -56,52 +55,11 @@ std::unique_ptr<DibSurface> surface(const Format &f, int w, int h) {
 }
 
 uint32_t getRaw(const DibSurface &s, int x, int y) {
-    const uint8_t *p = s.row(y);
-    switch (s.bpp()) {
-    case 1:
-        return (p[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4:
-        return (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-    case 8:
-        return p[x];
-    case 16:
-        return uint32_t(p[2 * x]) | uint32_t(p[2 * x + 1]) << 8;
-    case 24:
-        return uint32_t(p[3 * x]) | uint32_t(p[3 * x + 1]) << 8 | uint32_t(p[3 * x + 2]) << 16;
-    default: {
-        uint32_t v;
-        std::memcpy(&v, p + 4 * x, 4);
-        return v;
-    }
-    }
+    return s.raw(x, y);
 }
 
 void setRaw(const DibSurface &s, int x, int y, uint32_t v) {
-    uint8_t *p = s.row(y);
-    switch (s.bpp()) {
-    case 1:
-        p[x >> 3] = uint8_t((p[x >> 3] & ~(0x80 >> (x & 7))) | ((v & 1) << (7 - (x & 7))));
-        break;
-    case 4:
-        p[x >> 1] =
-            uint8_t((x & 1) ? (p[x >> 1] & 0xF0) | (v & 15) : (p[x >> 1] & 0x0F) | (v << 4));
-        break;
-    case 8:
-        p[x] = uint8_t(v);
-        break;
-    case 16:
-        p[2 * x] = uint8_t(v);
-        p[2 * x + 1] = uint8_t(v >> 8);
-        break;
-    case 24:
-        p[3 * x] = uint8_t(v);
-        p[3 * x + 1] = uint8_t(v >> 8);
-        p[3 * x + 2] = uint8_t(v >> 16);
-        break;
-    default:
-        std::memcpy(p + 4 * x, &v, 4);
-        break;
-    }
+    DibSurface::setRawIn(s.row(y), x, s.bpp(), v);
 }
 
 std::vector<uint32_t> pixels(const DibSurface &s) {
@@ -234,17 +192,7 @@ struct Memory {
     }
 };
 
-class Formats : public ::testing::Test {
-  protected:
-    void SetUp() override { before_ = sg_live_objects(SG_KIND_COUNT); }
-    void TearDown() override {
-        sg_use_generic_paths(FALSE);
-        EXPECT_EQ(sg_live_objects(SG_KIND_COUNT), before_) << "objects leaked";
-    }
-
-  private:
-    long before_ = 0;
-};
+class Formats : public sgtest::SoftgdiTest {};
 
 // ---- Creation and description ------------------------------------------------
 
@@ -751,14 +699,7 @@ TEST_F(Formats, DibMemoryPaintsOntoDevicesUpright) {
 
 // ---- Raster operations -----------------------------------------------------------
 
-uint32_t naiveRop(unsigned rop, uint32_t p, uint32_t s, uint32_t d, int bits) {
-    uint32_t r = 0;
-    for (int b = 0; b < bits; ++b) {
-        const unsigned index = (((p >> b) & 1) << 2) | (((s >> b) & 1) << 1) | ((d >> b) & 1);
-        r |= uint32_t((rop >> index) & 1) << b;
-    }
-    return r;
-}
+using sgtest::naiveRop;
 
 class FormatRops : public Formats, public ::testing::WithParamInterface<int> {};
 
