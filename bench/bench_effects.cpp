@@ -26,8 +26,8 @@ using namespace efxbench;
 
 namespace {
 
-// The recording pass. For one run, the library's calls of BitBlt, StretchBlt
-// and PatBlt are redirected to recorders (by swapping the entries of the
+// The recording pass. For one run, the library's calls of BitBlt, StretchBlt,
+// PatBlt and ScrollDC are redirected to recorders (by swapping the entries of the
 // library's own import table, so no other caller and no timed run pays for
 // it), which note every piece clipped to the frame and then paint it as
 // usual. A piece is a destination rectangle, where its pixels come from (the
@@ -48,6 +48,7 @@ Recording *gRecording = nullptr;
 using BitBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, DWORD);
 using StretchBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int, DWORD);
 using PatBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, DWORD);
+using ScrollDcFn = BOOL(WINAPI *)(HDC, int, int, const RECT *, const RECT *, HRGN, LPRECT);
 
 // Notes a piece of the destination frame, clipped to it (and, for a copy, to
 // the frame it reads from).
@@ -75,6 +76,7 @@ void note(HDC dc, int64_t x, int64_t y, int64_t w, int64_t h, HDC src, int64_t s
 BitBltFn gBitBlt = nullptr;
 StretchBltFn gStretchBlt = nullptr;
 PatBltFn gPatBlt = nullptr;
+ScrollDcFn gScrollDC = nullptr;
 
 BOOL WINAPI recordBitBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, int sy, DWORD rop) {
     note(d, x, y, w, h, s, sx, sy);
@@ -91,6 +93,21 @@ BOOL WINAPI recordStretchBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, i
 BOOL WINAPI recordPatBlt(HDC d, int x, int y, int w, int h, DWORD rop) {
     note(d, x, y, w, h, nullptr, 0, 0);
     return gPatBlt(d, x, y, w, h, rop);
+}
+// A scroll moves the pixels of its rectangle by (dx, dy) inside the clip
+// rectangle: one copy within the destination frame.
+BOOL WINAPI recordScrollDC(HDC d, int dx, int dy, const RECT *scroll, const RECT *clip, HRGN update,
+                           LPRECT updateBox) {
+    if (scroll) {
+        const RECT &limit = clip ? *clip : *scroll;
+        const int64_t x0 = std::max<int64_t>(int64_t(scroll->left) + dx, limit.left);
+        const int64_t y0 = std::max<int64_t>(int64_t(scroll->top) + dy, limit.top);
+        const int64_t x1 = std::min<int64_t>(int64_t(scroll->right) + dx, limit.right);
+        const int64_t y1 = std::min<int64_t>(int64_t(scroll->bottom) + dy, limit.bottom);
+        if (x1 > x0 && y1 > y0)
+            note(d, x0, y0, x1 - x0, y1 - y0, d, x0 - dx, y0 - dy);
+    }
+    return gScrollDC(d, dx, dy, scroll, clip, update, updateBox);
 }
 
 // The library's import slots of one symbol: the relocations of its dynamic
@@ -179,15 +196,17 @@ const std::vector<Piece> &piecesOf(UINT code, BenchSurface &src, BenchSurface &d
     gBitBlt = reinterpret_cast<BitBltFn>(dlsym(RTLD_DEFAULT, "BitBlt"));
     gStretchBlt = reinterpret_cast<StretchBltFn>(dlsym(RTLD_DEFAULT, "StretchBlt"));
     gPatBlt = reinterpret_cast<PatBltFn>(dlsym(RTLD_DEFAULT, "PatBlt"));
-    if (!gBitBlt || !gStretchBlt || !gPatBlt)
+    gScrollDC = reinterpret_cast<ScrollDcFn>(dlsym(RTLD_DEFAULT, "ScrollDC"));
+    if (!gBitBlt || !gStretchBlt || !gPatBlt || !gScrollDC)
         return out;
-    const char *names[3] = {"BitBlt", "StretchBlt", "PatBlt"};
-    void *recorders[3] = {reinterpret_cast<void *>(&recordBitBlt),
-                          reinterpret_cast<void *>(&recordStretchBlt),
-                          reinterpret_cast<void *>(&recordPatBlt)};
-    std::vector<void **> slots[3];
-    std::vector<void *> saved[3];
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kHooks = 4;
+    const char *names[kHooks] = {"BitBlt", "StretchBlt", "PatBlt", "ScrollDC"};
+    void *recorders[kHooks] = {
+        reinterpret_cast<void *>(&recordBitBlt), reinterpret_cast<void *>(&recordStretchBlt),
+        reinterpret_cast<void *>(&recordPatBlt), reinterpret_cast<void *>(&recordScrollDC)};
+    std::vector<void **> slots[kHooks];
+    std::vector<void *> saved[kHooks];
+    for (int i = 0; i < kHooks; ++i) {
         slots[i] = importSlots("libefx.so", names[i]);
         saved[i].resize(slots[i].size());
         swapSlots(slots[i], recorders[i], saved[i].data());
@@ -198,7 +217,7 @@ const std::vector<Piece> &piecesOf(UINT code, BenchSurface &src, BenchSurface &d
     K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 0, 0, 1, 1, FALSE, 0,
                    0, 0, SRCCOPY);
     gRecording = nullptr;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kHooks; ++i)
         swapSlots(slots[i], nullptr, saved[i].data());
     out = std::move(rec.pieces);
     return out;
