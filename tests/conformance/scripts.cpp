@@ -746,6 +746,112 @@ void groupText() {
     }
 }
 
+// Text over an OPAQUE background mode without an opaquing rectangle: the
+// background of the character cells is filled before the glyphs.
+void groupTextOpaque() {
+    struct Script {
+        const char *name;
+        int height;
+        int weight;
+        BYTE italic;
+        UINT align;
+        int x, y;
+        const char16_t *text;
+        bool spacing; // an explicit advance array
+    };
+    const Script scripts[] = {
+        {"plain", -14, FW_NORMAL, 0, TA_LEFT | TA_TOP, 2, 3, u"Hello, Wg!", false},
+        {"small", -9, FW_NORMAL, 0, TA_LEFT | TA_TOP, 3, 6, u"fiji .,;", false},
+        {"bold", -13, FW_BOLD, 0, TA_LEFT | TA_TOP, 4, 2, u"Bold WAV", false},
+        {"italic", -14, FW_NORMAL, 1, TA_LEFT | TA_TOP, 5, 3, u"fly jig", false},
+        {"centre_base", -12, FW_NORMAL, 0, TA_CENTER | TA_BASELINE, 48, 16, u"Centred", false},
+        {"right_bottom", -12, FW_NORMAL, 0, TA_RIGHT | TA_BOTTOM, 92, 22, u"Right", false},
+        {"spaced", -12, FW_NORMAL, 0, TA_LEFT | TA_TOP, 2, 4, u"Spaced", true},
+        {"clipped", -14, FW_NORMAL, 0, TA_LEFT | TA_TOP, -6, -4, u"Edges", false},
+    };
+    for (const Script &s : scripts) {
+        Canvas d(96, 24);
+        d.clear(RGB(255, 255, 255));
+        HFONT f = CreateFontW(s.height, 0, 0, 0, s.weight, s.italic, 0, 0, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                              DEFAULT_PITCH, W("DejaVu Sans"));
+        HGDIOBJ o = SelectObject(d.dc, f);
+        SetBkMode(d.dc, OPAQUE);
+        SetBkColor(d.dc, RGB(255, 255, 0));
+        SetTextColor(d.dc, RGB(0, 0, 160));
+        SetTextAlign(d.dc, s.align);
+        const UINT n = UINT(std::char_traits<char16_t>::length(s.text));
+        std::vector<WCHAR> text(s.text, s.text + n);
+        std::vector<INT> dx(n, 9);
+        if (s.spacing)
+            ExtTextOutW(d.dc, s.x, s.y, 0, nullptr, text.data(), n, dx.data());
+        else
+            TextOutW(d.dc, s.x, s.y, text.data(), int(n));
+        SelectObject(d.dc, o);
+        DeleteObject(f);
+        dump("text_opaque", s.name, d);
+    }
+}
+
+// Cosmetic styled pens on figures: the dash pattern along rectangles,
+// polygons and polylines, and along a chain of LineTo calls, in both
+// background modes.
+void groupPenStyles() {
+    const int styles[] = {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+    const char *names[] = {"dash", "dot", "dashdot", "dashdotdot"};
+    const POINT poly[] = {{5, 5}, {42, 9}, {30, 43}, {8, 30}};
+    const POINT zigzag[] = {{2, 44}, {9, 3}, {17, 44}, {25, 10}, {33, 44}, {45, 20}};
+    for (int s = 0; s < 4; ++s) {
+        for (int figure = 0; figure < 7; ++figure) {
+            for (int mode : {TRANSPARENT, OPAQUE}) {
+                Canvas d(48, 48);
+                d.clear(RGB(255, 255, 255));
+                HPEN p = CreatePen(styles[s], figure == 4 ? 0 : 1, RGB(0, 0, 0));
+                HGDIOBJ op = SelectObject(d.dc, p);
+                HGDIOBJ ob = SelectObject(d.dc, GetStockObject(NULL_BRUSH));
+                SetBkMode(d.dc, mode);
+                SetBkColor(d.dc, RGB(0, 200, 0));
+                const char *fig[] = {"rect",       "polygon",   "polyline", "lineto",
+                                     "rect_small", "roundrect", "ellipse"};
+                switch (figure) {
+                case 0:
+                    Rectangle(d.dc, 3, 4, 45, 41);
+                    break;
+                case 1:
+                    Polygon(d.dc, poly, 4);
+                    break;
+                case 2:
+                    Polyline(d.dc, zigzag, 6);
+                    break;
+                case 3:
+                    MoveToEx(d.dc, zigzag[0].x, zigzag[0].y, nullptr);
+                    for (int i = 1; i < 6; ++i)
+                        LineTo(d.dc, zigzag[i].x, zigzag[i].y);
+                    break;
+                case 4:
+                    Rectangle(d.dc, 10, 12, 17, 16);
+                    Rectangle(d.dc, 20, 20, 40, 44);
+                    Rectangle(d.dc, 3, 20, 4, 30);
+                    Rectangle(d.dc, 5, 44, 18, 46);
+                    break;
+                case 5:
+                    RoundRect(d.dc, 3, 4, 45, 41, 12, 9);
+                    break;
+                default:
+                    Ellipse(d.dc, 3, 4, 45, 41);
+                    break;
+                }
+                SelectObject(d.dc, op);
+                SelectObject(d.dc, ob);
+                DeleteObject(p);
+                dump("pen_styles",
+                     std::string(names[s]) + "_" + fig[figure] + (mode == OPAQUE ? "_opaque" : ""),
+                     d);
+            }
+        }
+    }
+}
+
 // ---- alpha -----------------------------------------------------------------
 void groupAlpha() {
     Canvas src(32, 32);
@@ -1186,6 +1292,8 @@ int main(int argc, char **argv) {
     groupShapes();
     groupPaths();
     groupText();
+    groupTextOpaque();
+    groupPenStyles();
     groupAlpha();
     groupScroll();
     groupDib();

@@ -42,7 +42,7 @@ class RunCollector {
         auto lo = int32_t(start_), hi = int32_t(end_), m = int32_t(minor_);
         pixman_box32_t b =
             xMajor_ ? pixman_box32_t{lo, m, hi, m + 1} : pixman_box32_t{m, lo, m + 1, hi};
-        (on_ ? acc_.on : acc_.off).push_back(b);
+        acc_.addRun(b, on_);
         open_ = false;
     }
     StrokeAccumulator &acc_;
@@ -360,9 +360,38 @@ void strokeOrderedOutline(const PenInfo &pen, const PixRegion &outline, int64_t 
     const std::vector<POINT> pixels = orderedPixels(outline, cx2, cy2, dirX, dirY);
     for (size_t i = 0; i < pixels.size(); ++i) {
         pixman_box32_t b{pixels[i].x, pixels[i].y, pixels[i].x + 1, pixels[i].y + 1};
-        (pen.dashOn(acc.index + int64_t(i)) ? acc.on : acc.off).push_back(b);
+        acc.addRun(b, pen.dashOn(acc.index + int64_t(i)));
     }
     acc.index += int64_t(pixels.size());
+}
+
+void resolveStrokeOrder(const StrokeAccumulator &acc, PixRegion &on, const PixRegion &off) {
+    if (acc.off.empty() || acc.on.empty() || acc.onSeq.size() != acc.on.size() ||
+        acc.offSeq.size() != acc.off.size())
+        return;
+    PixRegion remaining = on;
+    remaining.intersect(off);
+    if (remaining.empty())
+        return;
+    // Walk the runs from the last drawn back: each takes the still
+    // unresolved pixels it covers, until every shared pixel has its painter.
+    PixRegion gapsWin;
+    size_t i = acc.on.size(), j = acc.off.size();
+    while ((i > 0 || j > 0) && !remaining.empty()) {
+        const bool dash = j == 0 || (i > 0 && acc.onSeq[i - 1] > acc.offSeq[j - 1]);
+        const pixman_box32_t &b = dash ? acc.on[--i] : acc.off[--j];
+        const RECT ext = remaining.box();
+        if (b.x2 <= ext.left || b.x1 >= ext.right || b.y2 <= ext.top || b.y1 >= ext.bottom)
+            continue;
+        PixRegion part = remaining;
+        part.intersectRect(RECT{b.x1, b.y1, b.x2, b.y2});
+        if (part.empty())
+            continue;
+        remaining.subtract(part);
+        if (!dash)
+            gapsWin.unite(part);
+    }
+    on.subtract(gapsWin);
 }
 
 bool paintStrokeRegions(Dc &dc, const PenInfo &pen, const PixRegion &on, const PixRegion &off) {
@@ -376,7 +405,11 @@ bool paintStrokeRegions(Dc &dc, const PenInfo &pen, const PixRegion &on, const P
 }
 
 bool paintStroke(Dc &dc, const PenInfo &pen, StrokeAccumulator &acc) {
-    return paintStrokeRegions(dc, pen, boxesToRegion(acc.on), boxesToRegion(acc.off));
+    PixRegion on = boxesToRegion(acc.on);
+    const PixRegion off = boxesToRegion(acc.off);
+    if (dc.st.bkMode == OPAQUE)
+        resolveStrokeOrder(acc, on, off);
+    return paintStrokeRegions(dc, pen, on, off);
 }
 
 } // namespace sg

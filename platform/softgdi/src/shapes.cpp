@@ -89,10 +89,12 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
             return paintSolidArea(dc, outline, pen.color) || painted;
         StrokeAccumulator acc;
         if (shape.kind == BoxKind::Rect) {
-            // Dashes follow the outline clockwise from the top-left corner.
+            // The pattern runs once round the outline, counter-clockwise from
+            // the top-right corner: left along the top edge, down the left,
+            // right along the bottom and up the right edge, as GDI draws it.
             const auto l = int32_t(box.left), t = int32_t(box.top);
             const auto r = int32_t(box.right - 1), b = int32_t(box.bottom - 1);
-            const POINT corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+            const POINT corners[4] = {{r, t}, {l, t}, {l, b}, {r, b}};
             strokePolyline(pen, corners, 4, true, window, acc);
         } else {
             outline.intersect(boxRegion(window));
@@ -254,6 +256,8 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
         strokeWideLine(pen, centre, endEnd, window, acc);
     }
     PixRegion on = boxesToRegion(acc.on), off = boxesToRegion(acc.off);
+    if (dc.st.bkMode == OPAQUE)
+        resolveStrokeOrder(acc, on, off);
     on.unite(arc);
     if (pen.insideFrame)
         on.intersect(ellipseArea(box, window));
@@ -275,6 +279,8 @@ bool drawPolygon(Dc &dc, const POINT *points, int count) {
     StrokeAccumulator acc;
     strokePolyline(pen, points, count, true, window, acc);
     PixRegion on = boxesToRegion(acc.on), off = boxesToRegion(acc.off);
+    if (dc.st.bkMode == OPAQUE)
+        resolveStrokeOrder(acc, on, off);
     fill.subtract(on);
     fill.subtract(off);
     bool painted = paintBrushArea(dc, fill, dc.st.brush.get());

@@ -10,7 +10,8 @@
 // (lines.cpp gives the rules). PS_INSIDEFRAME only changes the box shapes
 // (their outline keeps inside the box); lines and polygons draw it as
 // PS_SOLID. The dash pattern starts afresh with every drawing call and runs
-// on across the segments of one figure.
+// on across the segments of one figure; in OPAQUE mode a pixel that two
+// segments share takes the colour of the one drawn last.
 #pragma once
 
 #include "geom.h"
@@ -39,10 +40,23 @@ PenInfo penInfo(const Dc &dc);
 // The pixels a stroke paints: dash pixels and gap pixels, and the position
 // along the stroke that the next thin pixel takes (it carries the dash
 // pattern from one segment of a figure to the next).
+// Thin strokes also number their runs in drawing order (onSeq / offSeq, one
+// per box of `on` / `off`): where a later pixel of the same call covers an
+// earlier one, the later wins, as GDI paints a styled line pixel by pixel.
 struct StrokeAccumulator {
     std::vector<pixman_box32_t> on, off;
+    std::vector<uint64_t> onSeq, offSeq;
+    uint64_t nextSeq = 0;
     int64_t index = 0;
+    void addRun(const pixman_box32_t &box, bool dash) {
+        (dash ? on : off).push_back(box);
+        (dash ? onSeq : offSeq).push_back(nextSeq++);
+    }
 };
+
+// Takes out of `on` the pixels whose last painting in the stroke was a gap
+// (they are gap pixels of `off` then). A no-op when nothing was numbered.
+void resolveStrokeOrder(const StrokeAccumulator &acc, PixRegion &on, const PixRegion &off);
 
 // A thin line from a to b by the line walk: the pixel set does not depend on
 // the direction; a's pixel is at stroke position acc.index, and b's pixel is
