@@ -802,7 +802,7 @@ void groupPenStyles() {
     const POINT poly[] = {{5, 5}, {42, 9}, {30, 43}, {8, 30}};
     const POINT zigzag[] = {{2, 44}, {9, 3}, {17, 44}, {25, 10}, {33, 44}, {45, 20}};
     for (int s = 0; s < 4; ++s) {
-        for (int figure = 0; figure < 7; ++figure) {
+        for (int figure = 0; figure < 8; ++figure) {
             for (int mode : {TRANSPARENT, OPAQUE}) {
                 Canvas d(48, 48);
                 d.clear(RGB(255, 255, 255));
@@ -812,7 +812,7 @@ void groupPenStyles() {
                 SetBkMode(d.dc, mode);
                 SetBkColor(d.dc, RGB(0, 200, 0));
                 const char *fig[] = {"rect",       "polygon",   "polyline", "lineto",
-                                     "rect_small", "roundrect", "ellipse"};
+                                     "rect_small", "roundrect", "ellipse",  "pie"};
                 switch (figure) {
                 case 0:
                     Rectangle(d.dc, 3, 4, 45, 41);
@@ -836,9 +836,14 @@ void groupPenStyles() {
                     break;
                 case 5:
                     RoundRect(d.dc, 3, 4, 45, 41, 12, 9);
+                    RoundRect(d.dc, 8, 10, 40, 35, 7, 12);
+                    RoundRect(d.dc, 14, 16, 34, 29, 30, 40);
+                    break;
+                case 6:
+                    Ellipse(d.dc, 3, 4, 45, 41);
                     break;
                 default:
-                    Ellipse(d.dc, 3, 4, 45, 41);
+                    Pie(d.dc, 3, 4, 45, 41, 45, 4, 3, 30);
                     break;
                 }
                 SelectObject(d.dc, op);

@@ -76,6 +76,31 @@ TEST_F(PenStyles, RectanglePatternRunsCounterClockwiseFromTopRight) {
     SetBkMode(canvas.dc(), OPAQUE);
 }
 
+// A rounded rectangle's pattern starts where the top-right corner's arc meets
+// the right edge and runs counter-clockwise, so the right edge below that
+// point holds the last steps of the outline, read upwards.
+TEST_F(PenStyles, RoundRectPatternStartsAtTheTopOfTheRightEdge) {
+    for (const Style &s : kStyles) {
+        canvas.clear(kWhite);
+        SetBkMode(canvas.dc(), OPAQUE);
+        SetBkColor(canvas.dc(), kGreen);
+        {
+            Selected p(canvas.dc(), CreatePen(s.style, 1, kBlack));
+            Selected br(canvas.dc(), GetStockObject(NULL_BRUSH), false);
+            ASSERT_TRUE(RoundRect(canvas.dc(), 3, 4, 45, 41, 12, 9)); // arc ends at y = 4 + 9/2
+        }
+        int n = 0; // outline pixels, every one painted (dash or gap)
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                n += canvas.color(x, y) != kWhite;
+        ASSERT_GT(n, 100);
+        EXPECT_EQ(canvas.color(44, 8), kBlack) << "step 0";
+        for (int y = 9; y <= 36; ++y)
+            ASSERT_EQ(canvas.color(44, y), dashAt(s, n - 1 - (y - 9)) ? kBlack : kGreen)
+                << "style " << s.style << " y " << y;
+    }
+}
+
 // A polyline that turns back over itself: each shared pixel takes what the
 // later segment paints there (a gap over a dash in OPAQUE mode), while in
 // TRANSPARENT mode a dash of either segment stays.

@@ -97,9 +97,18 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
             const POINT corners[4] = {{r, t}, {l, t}, {l, b}, {r, b}};
             strokePolyline(pen, corners, 4, true, window, acc);
         } else {
+            // Counter-clockwise round the centre: an ellipse from its right
+            // end, a rounded rectangle from the top of its right edge (where
+            // the top-right corner's arc meets it; with no corner, the
+            // top-right pixel, as a rectangle).
             outline.intersect(boxRegion(window));
-            strokeOrderedOutline(pen, outline, box.left + box.right, box.top + box.bottom, 1, 0,
-                                 acc);
+            const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
+            int64_t dirX = 1, dirY = 0;
+            if (shape.kind == BoxKind::Round) {
+                dirX = box.right - box.left - 1;
+                dirY = box.top + std::min(shape.cornerH, box.height()) - box.bottom;
+            }
+            strokeOrderedOutline(pen, outline, cx2, cy2, dirX, dirY, acc);
         }
         return paintStroke(dc, pen, acc) || painted;
     }
