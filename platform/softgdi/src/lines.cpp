@@ -383,8 +383,8 @@ void resolveStrokeOrder(const StrokeAccumulator &acc, PixRegion &on, const PixRe
         const RECT ext = remaining.box();
         if (b.x2 <= ext.left || b.x1 >= ext.right || b.y2 <= ext.top || b.y1 >= ext.bottom)
             continue;
-        PixRegion part = remaining;
-        part.intersectRect(RECT{b.x1, b.y1, b.x2, b.y2});
+        PixRegion part(RECT{b.x1, b.y1, b.x2, b.y2});
+        part.intersect(remaining);
         if (part.empty())
             continue;
         remaining.subtract(part);
