@@ -16,20 +16,36 @@ inline int32_t clamp32(int64_t v) {
     return addClamped(v, 0);
 }
 
+// A piece at offset (dx, dy) of the rectangle, w x h: its corner in
+// absolute coordinates and what of it lies in the known clip box,
+// [left, right) x [top, bottom).
+struct ClippedPiece {
+    int64_t x0, y0, left, top, right, bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+inline ClippedPiece clipPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w,
+                              int64_t h) {
+    const int64_t x0 = int64_t(c.X) + dx, y0 = int64_t(c.Y) + dy;
+    return {x0,
+            y0,
+            x0 > c.DestClip.left ? x0 : c.DestClip.left,
+            y0 > c.DestClip.top ? y0 : c.DestClip.top,
+            x0 + w < c.DestClip.right ? x0 + w : c.DestClip.right,
+            y0 + h < c.DestClip.bottom ? y0 + h : c.DestClip.bottom};
+}
+
 // BitBlt of a w x h piece from source offset (sdx, sdy) to destination
 // offset (dx, dy), with the context's raster operation.
 inline void blitPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
                       int64_t sdx, int64_t sdy) {
     if (c.DestClipKnown && w > 0 && h > 0) {
-        // Cut to the clip box in absolute coordinates, moving the source
-        // point with the destination's: the pixels painted are the same.
-        const int64_t x0 = int64_t(c.X) + dx, y0 = int64_t(c.Y) + dy;
-        const int64_t cx0 = x0 > c.DestClip.left ? x0 : c.DestClip.left;
-        const int64_t cy0 = y0 > c.DestClip.top ? y0 : c.DestClip.top;
-        const int64_t cx1 = x0 + w < c.DestClip.right ? x0 + w : c.DestClip.right;
-        const int64_t cy1 = y0 + h < c.DestClip.bottom ? y0 + h : c.DestClip.bottom;
-        if (cx1 <= cx0 || cy1 <= cy0)
+        // Cut to the clip box, moving the source point with the
+        // destination's: the pixels painted are the same.
+        const ClippedPiece p = clipPiece(c, dx, dy, w, h);
+        if (p.empty())
             return;
+        const int64_t x0 = p.x0, y0 = p.y0, cx0 = p.left, cy0 = p.top, cx1 = p.right,
+                      cy1 = p.bottom;
         sdx += cx0 - x0, sdy += cy0 - y0;
         dx += cx0 - x0, dy += cy0 - y0;
         w = cx1 - cx0, h = cy1 - cy0;
@@ -54,14 +70,12 @@ inline void blitSame(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, 
 inline void stretchPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
                          int64_t sdx, int64_t sdy, int64_t sw, int64_t sh) {
     if (c.DestClipKnown && w > 0 && h > 0) {
-        const int64_t x0 = int64_t(c.X) + dx, y0 = int64_t(c.Y) + dy;
-        const int64_t cx0 = x0 > c.DestClip.left ? x0 : c.DestClip.left;
-        const int64_t cy0 = y0 > c.DestClip.top ? y0 : c.DestClip.top;
-        const int64_t cx1 = x0 + w < c.DestClip.right ? x0 + w : c.DestClip.right;
-        const int64_t cy1 = y0 + h < c.DestClip.bottom ? y0 + h : c.DestClip.bottom;
-        if (cx1 <= cx0 || cy1 <= cy0)
+        const ClippedPiece p = clipPiece(c, dx, dy, w, h);
+        if (p.empty())
             return;
 #ifdef _WIN32
+        const int64_t x0 = p.x0, y0 = p.y0, cx0 = p.left, cy0 = p.top, cx1 = p.right,
+                      cy1 = p.bottom;
         constexpr int64_t kHuge = int64_t(1) << 28;
         if (sw > 0 && sh > 0 && (w > kHuge || h > kHuge || sw > kHuge || sh > kHuge)) {
             // Source columns [s0, s1) behind destination columns [cx0, cx1).

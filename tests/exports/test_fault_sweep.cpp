@@ -216,18 +216,7 @@ TEST_F(FaultSweep, EffectBltFailsCleanlyOnPaletteDepthsAndIndexKeys) {
     for (int y = 0; y < indexed.height(); ++y)
         for (int x = 0; x < indexed.width(); ++x)
             indexed.row(y)[x] = uint8_t((x * 5 + y * 3) % 6);
-    struct {
-        WORD version, count;
-        PALETTEENTRY entries[6];
-    } six{0x300,
-          6,
-          {{0, 0, 0, 0},
-           {200, 0, 0, 0},
-           {0, 200, 0, 0},
-           {0, 0, 200, 0},
-           {200, 200, 0, 0},
-           {0, 200, 200, 0}}};
-    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE *>(&six));
+    HPALETTE palette = createSixColourPalette();
     ASSERT_NE(palette, nullptr);
     HPALETTE kept = SelectPalette(indexed.dc(), palette, FALSE);
     Surface &coded = surface(12, 9);

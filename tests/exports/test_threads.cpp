@@ -60,18 +60,7 @@ TEST_F(Threads, SharedSourceWithPaletteKey) {
     DibSurface source(24, 16, 8);
     ASSERT_TRUE(source.ok());
     // The source DC holds a palette of its own, as an 8-bpp picture does.
-    struct {
-        WORD version, count;
-        PALETTEENTRY entries[6];
-    } six{0x300,
-          6,
-          {{0, 0, 0, 0},
-           {200, 0, 0, 0},
-           {0, 200, 0, 0},
-           {0, 0, 200, 0},
-           {200, 200, 0, 0},
-           {0, 200, 200, 0}}};
-    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE *>(&six));
+    HPALETTE palette = createSixColourPalette();
     ASSERT_NE(palette, nullptr);
     HPALETTE kept = SelectPalette(source.dc(), palette, FALSE);
     for (int y = 0; y < source.height(); ++y)

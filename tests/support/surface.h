@@ -58,4 +58,21 @@ class Surface {
     HGDIOBJ selected_[5]{};
 };
 
+// A logical palette of six colours (black, then red, green, blue, yellow
+// and cyan at 200), for 8-bpp pictures whose DC holds a palette of its own.
+inline HPALETTE createSixColourPalette() {
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[6];
+    } six{0x300,
+          6,
+          {{0, 0, 0, 0},
+           {200, 0, 0, 0},
+           {0, 200, 0, 0},
+           {0, 0, 200, 0},
+           {200, 200, 0, 0},
+           {0, 200, 200, 0}}};
+    return CreatePalette(reinterpret_cast<const LOGPALETTE *>(&six));
+}
+
 } // namespace efxtest
