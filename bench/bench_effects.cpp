@@ -1,15 +1,15 @@
-// Every built row of the code map at full HD, grain 8, delay 0, no callback, in
+// The families of families.h at full HD, grain 8, delay 0, no callback, in
 // frame-copies: its time divided by one frame memcpy. Beside each, its floor:
 // the pieces one run paints (recorded once, in a recording pass) copied by a
 // plain loop of memcpy rows in the same order, timed in the same run, and the
 // family's time over that floor.
 #include "alloc_meter.h"
+#include "families.h"
 #include "ratios.h"
 #include "surfaces.h"
 
 #include <efx/efx.h>
 #include <efx/kernel.h>
-#include <support/code_map.h>
 
 #include <benchmark/benchmark.h>
 
@@ -214,8 +214,7 @@ const std::vector<Piece> &piecesOf(UINT code, BenchSurface &src, BenchSurface &d
     Recording rec;
     rec.dest = dst.dc, rec.source = src.dc;
     gRecording = &rec;
-    K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 0, 0, 1, 1, FALSE, 0,
-                   0, 0, SRCCOPY);
+    runFamily(dst.dc, src.dc, kFrameW, kFrameH, code);
     gRecording = nullptr;
     for (int i = 0; i < kHooks; ++i)
         swapSlots(slots[i], nullptr, saved[i].data());
@@ -255,54 +254,6 @@ void Effect_Floor(benchmark::State &state) {
     state.counters["pieces"] = double(pieces.size());
 }
 
-struct Family {
-    std::string name;
-    UINT code;
-};
-
-// Every built row of the code map by one code (for generated rows the code
-// whose quadrants take four different motions), and a few more variants
-// whose work differs from their row's first code.
-std::vector<Family> families() {
-    std::vector<Family> out;
-    for (const efxtest::MapRow &row : efxtest::builtRows()) {
-        if (row.has(EFX_MAP_REJECTS))
-            continue; // nothing to measure: every code is refused at once
-        const bool generated = row.has(EFX_MAP_GENERATED);
-        out.push_back({row.family, UINT(row.first + (generated ? 27 : 0))});
-    }
-    const Family extras[] = {
-        {"diagonal wipe", 2004},
-        {"alternate strips", 2012},
-        {"comb", 2020},
-        {"mirrored strips", 2027},
-        {"cross", 2040},
-        {"box wipe opening", 3001},
-        {"split push", 5004},
-        {"corner slide", 6004},
-        {"interleaved slide", 6008},
-        {"split unroll", 7004},
-        {"stretch from the top", 8002},
-        {"zoom", 9001},
-        {"staircase blinds", 11002},
-        {"crossed blinds", 11006},
-        {"random dissolve", 12005},
-        {"band dissolve", 12007},
-        {"checkerboard and back", 13004},
-        {"inward spiral", 14004},
-        {"outward spiral", 14005},
-        {"split page peel", 19007},
-        {"quadrant page peel", 19093},
-        {"mirrored page peel from the bottom-right", 20003},
-        {"streaked band, falling", 22001},
-        {"mirrored column wave", 18003},
-        {"tinted cross-fade", 24002},
-    };
-    for (const Family &f : extras)
-        out.push_back(f);
-    return out;
-}
-
 void Effect_Frame(benchmark::State &state) {
     const UINT code = UINT(state.range(0));
     BenchSurface src, dst;
@@ -310,9 +261,7 @@ void Effect_Frame(benchmark::State &state) {
     size_t peak = 0;
     for (auto _ : state) {
         allocMeterStart();
-        // Wave amplitude 8 and one cycle (ignored by the other effects).
-        K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 8, 1, 1, 1, FALSE,
-                       0, 0, 0, SRCCOPY);
+        runFamily(dst.dc, src.dc, kFrameW, kFrameH, code);
         peak = allocMeterPeak() > peak ? allocMeterPeak() : peak;
     }
     // Peak memory beyond the caller's surfaces, in frame buffers.

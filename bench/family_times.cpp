@@ -1,5 +1,5 @@
-// The family table as one plain program that builds for both GDIs: every
-// built row of the code map at full HD, grain 8, delay 0, no callback, timed
+// The family table as one plain program that builds for both GDIs: the
+// families of families.h at full HD, grain 8, delay 0, no callback, timed
 // on softgdi (Linux) or on the system's GDI (the Windows DLL under Wine).
 // `make bench-win` runs both and prints the softgdi/Wine ratio per family.
 //
@@ -8,11 +8,11 @@
 //   blit1x1_ns <ns per 1x1 BitBlt SRCCOPY>
 //   patblt1x1_ns <ns per 1x1 PatBlt PATCOPY with a solid brush>
 //   family <code> <ms per run> <family name>
+#include "families.h"
 #include "surfaces.h"
 
 #include <efx/efx.h>
 #include <efx/kernel.h>
-#include <support/code_map.h>
 
 #include <chrono>
 #include <cstdio>
@@ -72,15 +72,10 @@ int main() {
 
     BenchSurface src, dst;
     SetStatusCallback(nullptr, 0);
-    for (const efxtest::MapRow &row : efxtest::builtRows()) {
-        const UINT code = UINT(row.first + (row.has(EFX_MAP_GENERATED) ? 27 : 0));
-        const double ns = fastestNs(
-            [&] {
-                K_EfxEffectBlt(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, code, 8, 0, 0, 0, 1, 1,
-                               FALSE, 0, 0, 0, SRCCOPY);
-            },
-            1, 300);
-        std::printf("family %u %.4f %s\n", code, ns / 1e6, row.family);
+    for (const Family &f : families()) {
+        const double ns =
+            fastestNs([&] { runFamily(dst.dc, src.dc, kFrameW, kFrameH, f.code); }, 1, 300);
+        std::printf("family %u %.4f %s\n", f.code, ns / 1e6, f.name.c_str());
         std::fflush(stdout);
     }
     return 0;
