@@ -6,6 +6,10 @@
 // capture A and the source, then shown whole. These transitions make no
 // progress reports: they wait the delay after every step and cannot be
 // stopped from outside.
+//
+// Past the phase change the two pieces of a step overlap; the part of the
+// old piece that the new one covers is not copied first.
+#include "../engine/step_surfaces.h"
 #include "effects.h"
 #include "paint.h"
 
@@ -27,7 +31,13 @@ struct Images {
     bool horizontal;
 };
 
-void layPiece(const EffectContext &c, const Images &im, bool fromCapture, Piece p) {
+// A piece cut to the images: `len` pixels at `at` in B, read at `src` of A
+// (offsets in A) or at `src` of the rectangle from the source point.
+struct Cut {
+    int64_t at, len, src;
+};
+
+Cut cutPiece(const Images &im, bool fromCapture, Piece p) {
     const int64_t o = im.horizontal ? im.held.x0 : im.held.y0;
     const int64_t e = im.horizontal ? im.held.w : im.held.h;
     int64_t at = p.at - o, src = p.from - (fromCapture ? o : 0), len = p.len;
@@ -45,9 +55,14 @@ void layPiece(const EffectContext &c, const Images &im, bool fromCapture, Piece 
         len = e - at;
     if (fromCapture && src + len > e)
         len = e - src;
-    if (len <= 0)
+    return Cut{at, len > 0 ? len : 0, src};
+}
+
+void layCut(const EffectContext &c, const Images &im, bool fromCapture, Cut p) {
+    if (p.len <= 0)
         return;
     const int hw = int(im.held.w), hh = int(im.held.h);
+    const int64_t at = p.at, len = p.len, src = p.src;
     if (fromCapture) {
         if (im.horizontal)
             BitBlt(im.b, int(at), 0, int(len), hh, im.a, int(src), 0, c.RasterOp);
@@ -60,6 +75,30 @@ void layPiece(const EffectContext &c, const Images &im, bool fromCapture, Piece 
         BitBlt(im.b, 0, int(at), hw, int(len), c.SourceDC, addClamped(c.SourceX, im.held.x0),
                addClamped(c.SourceY, src), c.RasterOp);
     }
+}
+
+// The old piece, then the new one over it. Where the new piece is read
+// wholly from inside the source it writes every pixel it covers, so the
+// part of the old piece under it is not copied first.
+void layStep(const EffectContext &c, const Images &im, const StepSurfaces &surfaces, Piece old,
+             Piece fresh) {
+    const Cut o = cutPiece(im, true, old), f = cutPiece(im, false, fresh);
+    const int64_t sx = int64_t(c.SourceX) + (im.horizontal ? f.src : im.held.x0);
+    const int64_t sy = int64_t(c.SourceY) + (im.horizontal ? im.held.y0 : f.src);
+    const bool covered = surfaces.cut && f.len > 0 &&
+                         surfaces.sourceCovers(sx, sy, im.horizontal ? f.len : im.held.w,
+                                               im.horizontal ? im.held.h : f.len);
+    if (covered && o.len > 0 && o.at < f.at + f.len && f.at < o.at + o.len) {
+        // The parts of the old piece before and after the new one.
+        if (o.at < f.at)
+            layCut(c, im, true, Cut{o.at, f.at - o.at, o.src});
+        const int64_t end = o.at + o.len, after = f.at + f.len;
+        if (end > after)
+            layCut(c, im, true, Cut{after, end - after, o.src + (after - o.at)});
+    } else {
+        layCut(c, im, true, o);
+    }
+    layCut(c, im, false, f);
 }
 
 } // namespace
@@ -86,6 +125,7 @@ int32_t effectExchange(const EffectCall &call) {
                addClamped(c.Y, held.y0), SRCCOPY);
     }
     const Images im{work.dc(), capture.dc(), held, horizontal};
+    const StepSurfaces surfaces = probeStepSurfaces(c);
 
     int64_t q = e;
     for (int64_t p = 0; p < e; p += g) {
@@ -99,8 +139,7 @@ int32_t effectExchange(const EffectCall &call) {
             fresh = second ? Piece{0, p, e - p} : Piece{0, p, e - q};
         }
         if (held.w > 0) {
-            layPiece(c, im, true, old);
-            layPiece(c, im, false, fresh);
+            layStep(c, im, surfaces, old, fresh);
             BitBlt(c.DestDC, addClamped(c.X, held.x0), addClamped(c.Y, held.y0), int(held.w),
                    int(held.h), work.dc(), 0, 0, c.RasterOp);
         }

@@ -95,22 +95,29 @@ TEST_F(SpiralDrift, GrainsAbove256MoveLike256) {
 }
 
 // A work image that cannot be made: -1, nothing painted, nothing left.
+// Between surfaces of one plain format the steps go straight into the
+// destination and only the capture is made; from a source of another
+// depth the work image K is made as well.
 TEST_F(SpiralDrift, AFailedWorkImageFailsUntouched) {
     BltArgs a = scene(17001, 30, 20, 4);
-    const UINT before = KernelCreationCount();
-    ASSERT_EQ(a.run(), 1);
-    const UINT creations = KernelCreationCount() - before;
-    ASSERT_EQ(creations, 4u); // two memory DCs, two bitmaps
-    for (UINT n = 1; n <= creations; ++n) {
-        dest().fillCoded(1);
-        const auto untouched = dest().pixels();
-        StepRecorder rec(&dest());
-        KernelFailNthCreation(int(n));
-        EXPECT_EQ(a.run(), EFX_ERR_RESOURCE) << n;
-        KernelClearFaults();
-        EXPECT_TRUE(rec.percents().empty());
-        EXPECT_TRUE(samePicture(dest().pixels(), untouched, dest().width()));
-        EXPECT_EQ(KernelTrackedCount(), 0);
+    DibSurface other(40, 30, 24);
+    for (auto [source, made] : {std::pair{a.src, 2u}, std::pair{other.dc(), 4u}}) {
+        a.src = source;
+        const UINT before = KernelCreationCount();
+        ASSERT_EQ(a.run(), 1);
+        const UINT creations = KernelCreationCount() - before;
+        ASSERT_EQ(creations, made); // memory DCs and their bitmaps
+        for (UINT n = 1; n <= creations; ++n) {
+            dest().fillCoded(1);
+            const auto untouched = dest().pixels();
+            StepRecorder rec(&dest());
+            KernelFailNthCreation(int(n));
+            EXPECT_EQ(a.run(), EFX_ERR_RESOURCE) << n;
+            KernelClearFaults();
+            EXPECT_TRUE(rec.percents().empty());
+            EXPECT_TRUE(samePicture(dest().pixels(), untouched, dest().width()));
+            EXPECT_EQ(KernelTrackedCount(), 0);
+        }
     }
 }
 

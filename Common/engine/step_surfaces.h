@@ -1,0 +1,42 @@
+// What a transition that composes every step off screen and shows it whole
+// may do instead, without changing a pixel the caller sees.
+//
+// Such a step repaints the whole rectangle, yet most of it often shows what
+// the previous step showed. Repainting only what changed gives the same
+// pixels when nothing but the transition paints the surfaces between steps,
+// every copy lands pixel for pixel (no scaling mapping mode), and the
+// source is not the destination itself (then the source changes as the
+// transition paints, and every step must read all of it again).
+#pragma once
+
+#include "context.h"
+
+namespace efx {
+
+struct StepSurfaces {
+    // The steps may be cut to what changed: a plain copy (SRCCOPY) from a
+    // source other than the destination's surface, both painted 1:1.
+    bool cut = false;
+    // The pieces of a step may be copied straight into the destination
+    // instead of through a work image compatible with it: both are memory
+    // DCs holding DIB sections of one plain format (24 or 32 bits per pixel,
+    // no colour masks), so every copy between them, the work image and the
+    // capture is an exact copy of the pixel values.
+    bool inPlace = false;
+    // The box of source coordinates every read lands in, when known (the
+    // source's clip box, a plain rectangle, in its own coordinates): a piece
+    // read wholly inside it writes every pixel it covers.
+    bool sourceBoxKnown = false;
+    RECT sourceBox{};
+
+    // True when the w x h piece read at (sx, sy) of the source lies inside
+    // the source's box (the sums in 64 bits).
+    bool sourceCovers(int64_t sx, int64_t sy, int64_t w, int64_t h) const {
+        return sourceBoxKnown && w > 0 && h > 0 && sx >= sourceBox.left && sy >= sourceBox.top &&
+               sx + w <= sourceBox.right && sy + h <= sourceBox.bottom;
+    }
+};
+
+StepSurfaces probeStepSurfaces(const EffectContext &c);
+
+} // namespace efx

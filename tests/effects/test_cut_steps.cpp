@@ -1,0 +1,346 @@
+// The spiral drifts and the exchanges paint only what changes between
+// steps. Every step must show the pixels of the plain way of painting them,
+// kept here as the reference: the work image composed whole and shown
+// whole. Both run on the same pictures (random pixel values, so any pixel
+// taken from the wrong place or converted differently shows) at several
+// sizes, grains, depths, clips and rectangles partly off the surfaces.
+#include <support/leak_check.h>
+
+#include <efx/efx.h>
+#include <efx/kernel.h>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <softgdi/testing.h>
+#endif
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace efxtest;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A DIB section of random pixel values (indices at 8 bits), seeded.
+std::unique_ptr<DibSurface> randomSurface(int w, int h, int bpp, uint32_t seed) {
+    auto s = std::make_unique<DibSurface>(w, h, bpp);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < s->stride() * size_t(h); ++i)
+        s->bytes()[i] = uint8_t(rng());
+    return s;
+}
+
+Bytes bytesOf(const DibSurface &s) {
+    return Bytes(s.bytes(), s.bytes() + s.stride() * size_t(s.height()));
+}
+
+// One case: a destination and a source of the given depths and sizes, the
+// rectangle and source point, the grain, an elliptic clip on the
+// destination, a raster operation (composited by the frame), and whether
+// the source is the destination itself.
+struct Case {
+    int destBpp, srcBpp;
+    int destW, destH, srcW, srcH;
+    int x, y, w, h, sx, sy;
+    int grain;
+    bool clip = false;
+    DWORD rop = SRCCOPY;
+    bool sameDc = false;
+};
+
+// The two runs of one case on equal pictures.
+struct Scene {
+    std::unique_ptr<DibSurface> dest, src;
+    HRGN clip = nullptr;
+    Scene(const Case &k, uint32_t seed) {
+        dest = randomSurface(k.destW, k.destH, k.destBpp, seed);
+        src = randomSurface(k.srcW, k.srcH, k.srcBpp, seed + 1);
+        if (k.clip) {
+            clip = CreateEllipticRgn(1, 2, k.destW - 3, k.destH - 1);
+            SelectClipRgn(dest->dc(), clip);
+        }
+    }
+    ~Scene() {
+        if (clip) {
+            SelectClipRgn(dest->dc(), nullptr);
+            DeleteObject(clip);
+        }
+    }
+    HDC source(const Case &k) const { return k.sameDc ? dest->dc() : src->dc(); }
+};
+
+// A memory DC with a compatible bitmap, plain GDI.
+struct Image {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    Image(HDC like, int w, int h) {
+        dc = CreateCompatibleDC(like);
+        bitmap = CreateCompatibleBitmap(like, w, h);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~Image() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+// The part of the rectangle the destination's surface holds, as offsets
+// and a size (zero size when none).
+struct Held {
+    int64_t x0 = 0, y0 = 0, w = 0, h = 0;
+};
+Held heldOf(HDC dest, const Case &k) {
+    const int saved = SaveDC(dest);
+    SelectClipRgn(dest, nullptr);
+    RECT box{};
+    const int kind = GetClipBox(dest, &box);
+    RestoreDC(dest, saved);
+    Held held;
+    if (kind == ERROR)
+        return held;
+    held.x0 = std::max<int64_t>(int64_t(box.left) - k.x, 0);
+    held.y0 = std::max<int64_t>(int64_t(box.top) - k.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(box.right) - k.x, k.w);
+    const int64_t bottom = std::min<int64_t>(int64_t(box.bottom) - k.y, k.h);
+    if (right > held.x0 && bottom > held.y0)
+        held.w = right - held.x0, held.h = bottom - held.y0;
+    return held;
+}
+
+// The frame's composite of a raster operation: the destination with the
+// source laid over it.
+std::unique_ptr<Image> compositeOf(const Scene &s, const Case &k) {
+    auto c = std::make_unique<Image>(s.dest->dc(), k.w, k.h);
+    BitBlt(c->dc, 0, 0, k.w, k.h, s.dest->dc(), k.x, k.y, SRCCOPY);
+    BitBlt(c->dc, 0, 0, k.w, k.h, s.source(k), k.sx, k.sy, k.rop);
+    return c;
+}
+
+// --- The spiral drift ------------------------------------------------------
+
+int WINAPI snapshotAtReport(int, LPARAM user) {
+    auto *shots = reinterpret_cast<std::pair<const DibSurface *, std::vector<Bytes>> *>(user);
+    shots->second.push_back(bytesOf(*shots->first));
+    return 1;
+}
+
+// The reference spiral drift: every step the new picture into K whole, the
+// old one over it at the step's offset, K shown whole; the destination
+// after every step (after the start, too).
+std::vector<Bytes> referenceSpiral(const Scene &s, const Case &k, bool mirrored) {
+    std::vector<Bytes> shots{bytesOf(*s.dest)};
+    const int64_t g = std::min(std::max(k.grain, 1), 256);
+    std::unique_ptr<Image> composite;
+    HDC src = s.source(k);
+    int sx = k.sx, sy = k.sy;
+    if (k.rop != SRCCOPY)
+        composite = compositeOf(s, k), src = composite->dc, sx = sy = 0;
+    const Held held = heldOf(s.dest->dc(), k);
+    if (held.w == 0)
+        return shots;
+    const int hw = int(held.w), hh = int(held.h);
+    Image capture(s.dest->dc(), hw, hh), work(s.dest->dc(), hw, hh);
+    BitBlt(capture.dc, 0, 0, hw, hh, s.dest->dc(), int(k.x + held.x0), int(k.y + held.y0), SRCCOPY);
+    const double step = (10 + 10) * 3.1415926535 / 180;
+    for (int64_t i = 0;; ++i) {
+        const double theta = double(i) * step;
+        const int64_t dx = int64_t(std::cos(theta) * double(g) * double(i));
+        const int64_t dy = int64_t(std::sin(theta) * double(g) * double(i));
+        const int64_t ox = mirrored ? -dx : dx, oy = dy;
+        BitBlt(work.dc, 0, 0, hw, hh, src, int(sx + held.x0), int(sy + held.y0), SRCCOPY);
+        const int64_t cw = held.w - std::abs(ox), ch = held.h - std::abs(oy);
+        if (cw > 0 && ch > 0)
+            BitBlt(work.dc, int(std::max<int64_t>(ox, 0)), int(std::max<int64_t>(oy, 0)), int(cw),
+                   int(ch), capture.dc, int(std::max<int64_t>(-ox, 0)),
+                   int(std::max<int64_t>(-oy, 0)), SRCCOPY);
+        BitBlt(s.dest->dc(), int(k.x + held.x0), int(k.y + held.y0), hw, hh, work.dc, 0, 0,
+               SRCCOPY);
+        shots.push_back(bytesOf(*s.dest));
+        if (dx > k.w || dy > k.h)
+            return shots;
+    }
+}
+
+// Cases of at most about 60 steps, so that every step reports.
+const Case kSpiralCases[] = {
+    // 32 bits on both sides: straight into the destination.
+    {32, 32, 45, 30, 45, 30, 2, 1, 37, 23, 3, 2, 3},
+    {32, 32, 45, 30, 45, 30, 4, 3, 33, 25, 1, 4, 2, true},
+    // A rectangle hanging off the top-left of the destination and a source
+    // point off the source (the missing source pixels paint nothing).
+    {24, 24, 30, 30, 26, 28, -5, -3, 29, 31, -4, 2, 4},
+    // A rectangle past the bottom-right, another depth of source: through K.
+    {32, 24, 40, 26, 44, 30, 9, 6, 35, 27, 1, 1, 5, true},
+    // Colour-table depths: through K.
+    {8, 8, 40, 22, 40, 22, 3, 2, 33, 17, 2, 1, 2},
+    {24, 8, 31, 29, 31, 29, 0, 0, 31, 29, 0, 0, 3},
+    // A raster operation: the frame's composite as the source.
+    {32, 32, 40, 32, 40, 32, 3, 2, 31, 25, 5, 3, 3, false, SRCINVERT},
+    // The destination as the source: every step reads it again.
+    {32, 32, 48, 40, 48, 40, 2, 1, 30, 27, 9, 6, 3, false, SRCCOPY, true},
+    {32, 32, 50, 33, 50, 33, 6, 1, 41, 29, 0, 0, 1024},
+};
+
+class CutSteps : public EfxTest {};
+
+TEST_F(CutSteps, SpiralDriftStepsMatchTheWholeStepComposition) {
+    uint32_t seed = 1;
+    for (const Case &k : kSpiralCases)
+        for (UINT code : {17000u, 17001u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "code " << code << " case " << (&k - kSpiralCases) << " seed " << seed);
+            std::vector<Bytes> want;
+            {
+                Scene s(k, seed);
+                want = referenceSpiral(s, k, code == 17001);
+            }
+            Scene s(k, seed);
+            std::pair<const DibSurface *, std::vector<Bytes>> got{s.dest.get(), {}};
+            SetStatusCallback(&snapshotAtReport, reinterpret_cast<LPARAM>(&got));
+            const int r = K_EfxEffectBlt(s.dest->dc(), k.x, k.y, k.w, k.h, s.source(k), k.sx, k.sy,
+                                         code, UINT(k.grain), 0, 0, 0, 1, 1, FALSE, 0, 0, 0, k.rop);
+            SetStatusCallback(nullptr, 0);
+            EXPECT_EQ(r, 1);
+            ASSERT_EQ(got.second.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_TRUE(got.second[i] == want[i]) << "report " << i;
+            seed += 2;
+        }
+}
+
+// --- The exchange ----------------------------------------------------------
+
+#ifndef _WIN32
+// The destination after every painting call into it, seen through softgdi's
+// paint observer (the exchange makes no reports).
+struct PaintShots {
+    const DibSurface *dest;
+    std::vector<Bytes> shots;
+    static void painted(HDC dc, void *self) {
+        auto *p = static_cast<PaintShots *>(self);
+        if (dc == p->dest->dc())
+            p->shots.push_back(bytesOf(*p->dest));
+    }
+};
+
+// The reference exchange: each step composes B from the two pieces of the
+// step's table, both laid whole, the old one first, then shows B whole; the
+// final copy of the source ends the run.
+void referenceExchange(const Scene &s, const Case &k, int variant) {
+    HDC src = s.source(k);
+    int sx = k.sx, sy = k.sy;
+    std::unique_ptr<Image> composite;
+    if (k.rop != SRCCOPY)
+        composite = compositeOf(s, k), src = composite->dc, sx = sy = 0;
+    const bool horizontal = variant < 2, towardsStart = variant % 2 == 0;
+    const int64_t e = horizontal ? k.w : k.h, g = k.grain;
+    const Held held = heldOf(s.dest->dc(), k);
+    std::unique_ptr<Image> a, b;
+    if (held.w > 0) {
+        a = std::make_unique<Image>(s.dest->dc(), int(held.w), int(held.h));
+        b = std::make_unique<Image>(s.dest->dc(), int(held.w), int(held.h));
+        BitBlt(a->dc, 0, 0, int(held.w), int(held.h), s.dest->dc(), int(k.x + held.x0),
+               int(k.y + held.y0), SRCCOPY);
+    }
+    const int64_t o = horizontal ? held.x0 : held.y0, he = horizontal ? held.w : held.h;
+    // A piece along the motion: len pixels at `at`, read at `from`, cut to
+    // the images (and, for A, where it reads).
+    auto lay = [&](bool fromA, int64_t at, int64_t len, int64_t from) {
+        at -= o;
+        from -= fromA ? o : 0;
+        const int64_t front = std::max<int64_t>(-at, fromA ? -from : 0);
+        if (front > 0)
+            at += front, from += front, len -= front;
+        len = std::min(len, he - at);
+        if (fromA)
+            len = std::min(len, he - from);
+        if (len <= 0)
+            return;
+        const int hw = int(held.w), hh = int(held.h);
+        HDC fromDc = fromA ? a->dc : src;
+        const int64_t fx = fromA ? 0 : sx + held.x0, fy = fromA ? 0 : sy + held.y0;
+        if (horizontal)
+            BitBlt(b->dc, int(at), 0, int(len), hh, fromDc, int(fromA ? from : sx + from), int(fy),
+                   SRCCOPY);
+        else
+            BitBlt(b->dc, 0, int(at), hw, int(len), fromDc, int(fx), int(fromA ? from : sy + from),
+                   SRCCOPY);
+    };
+    int64_t q = e;
+    for (int64_t p = 0; p < e; p += g) {
+        const bool second = p > e / 2;
+        if (held.w > 0) {
+            if (towardsStart) {
+                if (second)
+                    lay(true, 0, p, e - p), lay(false, e - p, p, 0);
+                else
+                    lay(true, 0, e - p, p), lay(false, e - p, p, q);
+            } else {
+                if (second)
+                    lay(true, p, e - p, p - q), lay(false, 0, p, e - p);
+                else
+                    lay(true, p, e - p, 0), lay(false, 0, p, e - q);
+            }
+            BitBlt(s.dest->dc(), int(k.x + held.x0), int(k.y + held.y0), int(held.w), int(held.h),
+                   b->dc, 0, 0, SRCCOPY);
+        }
+        q -= towardsStart ? 2 * g : g;
+    }
+    BitBlt(s.dest->dc(), k.x, k.y, k.w, k.h, src, sx, sy, SRCCOPY);
+}
+
+const Case kExchangeCases[] = {
+    {32, 32, 45, 30, 45, 30, 2, 1, 37, 23, 3, 2, 3},
+    {32, 32, 45, 30, 45, 30, 4, 3, 33, 25, 1, 4, 2, true},
+    // The source point off the source: the new piece may leave pixels
+    // unpainted, so the old one must lie under it.
+    {24, 24, 30, 30, 26, 28, -5, -3, 29, 31, -4, -2, 4},
+    {32, 24, 40, 26, 44, 30, 9, 6, 35, 27, 12, 7, 5, true},
+    {8, 8, 40, 22, 40, 22, 3, 2, 33, 17, 2, 1, 2},
+    {32, 32, 40, 32, 40, 32, 3, 2, 31, 25, 5, 3, 3, false, SRCINVERT},
+    {32, 32, 48, 40, 48, 40, 2, 1, 30, 27, 9, 6, 4, false, SRCCOPY, true},
+    {32, 32, 21, 19, 21, 19, 0, 0, 21, 19, 0, 0, 1},
+};
+
+TEST_F(CutSteps, ExchangeStepsMatchTheWholeStepComposition) {
+    uint32_t seed = 100;
+    for (const Case &k : kExchangeCases)
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(testing::Message() << "code " << 21000 + variant << " case "
+                                            << (&k - kExchangeCases) << " seed " << seed);
+            std::vector<Bytes> want;
+            {
+                Scene s(k, seed);
+                PaintShots shots{s.dest.get(), {}};
+                sg_set_paint_observer(&PaintShots::painted, &shots);
+                referenceExchange(s, k, variant);
+                sg_set_paint_observer(nullptr, nullptr);
+                want = std::move(shots.shots);
+            }
+            Scene s(k, seed);
+            PaintShots got{s.dest.get(), {}};
+            sg_set_paint_observer(&PaintShots::painted, &got);
+            const int r = K_EfxEffectBlt(s.dest->dc(), k.x, k.y, k.w, k.h, s.source(k), k.sx, k.sy,
+                                         UINT(21000 + variant), UINT(k.grain), 0, 0, 0, 1, 1, FALSE,
+                                         0, 0, 0, k.rop);
+            sg_set_paint_observer(nullptr, nullptr);
+            EXPECT_EQ(r, 1);
+            // The frame's composite reads the destination, which paints
+            // nothing into it; every paint is a step or the final copy.
+            ASSERT_EQ(got.shots.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_TRUE(got.shots[i] == want[i]) << "paint " << i;
+            seed += 2;
+        }
+}
+#endif
+
+} // namespace
