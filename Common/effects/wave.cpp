@@ -9,8 +9,9 @@
 // The routine works on the device-dependent bytes (GetBitmapBits: rows
 // WORD-aligned) of a capture of the destination taken after the new
 // picture is painted. Each frame rebuilds the displacement map for its
-// phase, moves the captured lines into a frame buffer, writes it into the
-// capture and copies the capture to the destination; the last copy writes
+// phase, moves the captured lines whose place changed into a frame buffer
+// (kept from frame to frame), writes it into the capture and copies the
+// capture to the destination; the last copy writes
 // the undistorted capture back. No progress is reported and no delay
 // waited: the delay argument is the wave's speed and the grain its
 // wavelength.
@@ -106,20 +107,35 @@ struct Lines {
     bool mirrored;
 };
 
+// The captured line that captured line j shows.
+int32_t mapEntry(const Wave &v, const Lines &l, double f, int64_t j) {
+    const int64_t last = l.first + l.count - 1;
+    const int64_t k = l.first + j;
+    int64_t s;
+    if (l.mirrored) {
+        const int64_t i = l.extent - 1 - k;
+        s = l.extent - 1 - displacedLine(v, i, f);
+    } else {
+        s = displacedLine(v, l.origin + k, f) - l.origin;
+    }
+    s = s < l.first ? l.first : s > last ? last : s;
+    return int32_t(s - l.first);
+}
+
 // Fills map[j] with the captured line that captured line j shows.
 void buildMap(const Wave &v, const Lines &l, double f, int32_t *map) {
-    const int64_t last = l.first + l.count - 1;
+    for (int64_t j = 0; j < l.count; ++j)
+        map[j] = mapEntry(v, l, f, j);
+}
+
+// The same over the previous frame's map, storing an entry that changed
+// complemented (~entry, negative: entries are line indices, never negative)
+// so that the frame moves only those lines.
+void markChangedMap(const Wave &v, const Lines &l, double f, int32_t *map) {
     for (int64_t j = 0; j < l.count; ++j) {
-        const int64_t k = l.first + j;
-        int64_t s;
-        if (l.mirrored) {
-            const int64_t i = l.extent - 1 - k;
-            s = l.extent - 1 - displacedLine(v, i, f);
-        } else {
-            s = displacedLine(v, l.origin + k, f) - l.origin;
-        }
-        s = s < l.first ? l.first : s > last ? last : s;
-        map[j] = int32_t(s - l.first);
+        const int32_t m = mapEntry(v, l, f, j);
+        if (m != map[j])
+            map[j] = ~m;
     }
 }
 
@@ -152,22 +168,48 @@ inline void movePixel(const BYTE *in, BYTE *out, int64_t from, int64_t to, int32
 // One frame of phase f: the captured lines moved through the map into the
 // frame buffer, written into the capture and shown. False when the pixel
 // bytes cannot be written back.
+//
+// The frame buffer keeps its bytes from one frame to the next. The first
+// frame (`first`) clears it and moves every line; a later one moves only the
+// lines whose map entry changed, since every other line of the buffer
+// already holds what it shows (at slow speeds most lines stay put). Pixels
+// narrower than a byte are ORed into a cleared buffer, so the column wave
+// below 8 bits per pixel clears and moves everything every frame.
 bool drawFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layout, double f,
-               const BYTE *captured, BYTE *frame, int32_t *map, HBITMAP bitmap,
+               bool first, const BYTE *captured, BYTE *frame, int32_t *map, HBITMAP bitmap,
                const WorkSurface &capture, HDC dest, int32_t x, int32_t y) {
-    FillMemory(frame, 0, DWORD(layout.bytes));
-    buildMap(v, lines, f, map);
+    const bool all = first || (!rows && layout.bitsPerPixel < 8);
+    if (all) {
+        FillMemory(frame, 0, DWORD(layout.bytes));
+        buildMap(v, lines, f, map);
+    } else {
+        markChangedMap(v, lines, f, map);
+    }
     const size_t rb = size_t(layout.rowBytes);
     if (rows) {
-        for (int64_t j = 0; j < lines.count; ++j)
-            std::memcpy(frame + size_t(j) * rb, captured + size_t(map[j]) * rb, rb);
+        for (int64_t j = 0; j < lines.count; ++j) {
+            int32_t m = map[j];
+            if (m < 0)
+                map[j] = m = ~m;
+            else if (!all)
+                continue;
+            std::memcpy(frame + size_t(j) * rb, captured + size_t(m) * rb, rb);
+        }
     } else {
         for (int32_t r = 0; r < layout.height; ++r) {
             const BYTE *in = captured + size_t(r) * rb;
             BYTE *out = frame + size_t(r) * rb;
-            for (int64_t j = 0; j < lines.count; ++j)
-                movePixel(in, out, map[j], j, layout.bitsPerPixel);
+            for (int64_t j = 0; j < lines.count; ++j) {
+                const int32_t m = map[j];
+                if (m < 0)
+                    movePixel(in, out, ~m, j, layout.bitsPerPixel);
+                else if (all)
+                    movePixel(in, out, m, j, layout.bitsPerPixel);
+            }
         }
+        for (int64_t j = 0; j < lines.count; ++j)
+            if (map[j] < 0)
+                map[j] = ~map[j];
     }
     if (SetBitmapBits(bitmap, DWORD(layout.bytes), frame) != LONG(layout.bytes))
         return false;
@@ -242,10 +284,12 @@ int32_t effectWave(const EffectCall &call) {
     const double step = (1000.0 - wave.speed) / 1000.0;
     const double limit = 2.0 * wave.cycles * kPi;
     double f = 0.0;
+    bool first = true;
     do {
-        if (!drawFrame(wave, lines, rows, layout, f, captured.bytes(), frame.bytes(), mapEntries,
-                       capture.bitmap(), capture, w.DestDC, capX, capY))
+        if (!drawFrame(wave, lines, rows, layout, f, first, captured.bytes(), frame.bytes(),
+                       mapEntries, capture.bitmap(), capture, w.DestDC, capX, capY))
             return EFX_ERR_PIXELS;
+        first = false;
         f -= step;
     } while (std::fabs(std::trunc(f)) < limit);
 

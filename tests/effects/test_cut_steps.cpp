@@ -341,6 +341,96 @@ TEST_F(CutSteps, ExchangeStepsMatchTheWholeStepComposition) {
             seed += 2;
         }
 }
+
+// --- The wave ----------------------------------------------------------------
+
+// The raw value of every pixel of a surface, rows top first.
+std::vector<uint32_t> rawOf(const DibSurface &s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            out.push_back(s.raw(x, y));
+    return out;
+}
+
+struct RawShots {
+    const DibSurface *dest;
+    std::vector<std::vector<uint32_t>> shots;
+    static void painted(HDC dc, void *self) {
+        auto *p = static_cast<RawShots *>(self);
+        if (dc == p->dest->dc())
+            p->shots.push_back(rawOf(*p->dest));
+    }
+};
+
+// Line k of a rectangle of `extent` lines at `origin` shows line
+// trunc(i + A sin(i / (L + |i| L / 100) + f) + 0.5), i counted from the
+// destination's origin (from the far edge when mirrored), clamped.
+int wavedLine(bool mirrored, int origin, int extent, int k, double a, double l, double f) {
+    const double i = mirrored ? extent - 1 - k : origin + k;
+    const double d = a * std::sin(i / (l + std::fabs(i) * (l / 100.0)) + f);
+    const long m = long(std::trunc(i + d + 0.5));
+    const long s = mirrored ? extent - 1 - m : m - origin;
+    return int(s < 0 ? 0 : s >= extent ? extent - 1 : s);
+}
+
+// Every frame moves the lines of the new picture whole, whichever of them
+// changed since the frame before: at slow speeds (few lines move from one
+// frame to the next) and fast ones, at every depth, odd widths included,
+// the frames show the new picture's lines at the wave's places.
+TEST_F(CutSteps, WaveFramesShowTheNewPictureDisplaced) {
+    struct WaveCase {
+        int bpp, w, h, x, y;
+        UINT speed, wavelength;
+        int amplitude;
+    };
+    const WaveCase cases[] = {
+        {32, 23, 17, 2, 1, 0, 3, 4},   {32, 23, 17, 1, 3, 960, 4, 6}, {24, 13, 9, 0, 2, 900, 2, 3},
+        {16, 11, 14, 3, 0, 700, 5, 2}, {8, 19, 12, 1, 1, 980, 3, 5},  {4, 9, 10, 2, 2, 900, 2, 2},
+        {1, 21, 8, 1, 0, 950, 3, 3},
+    };
+    uint32_t seed = 300;
+    for (const WaveCase &k : cases)
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(testing::Message() << k.bpp << " bpp, code " << 18000 + variant
+                                            << ", speed " << k.speed << " seed " << seed);
+            auto dest = randomSurface(k.w + k.x + 2, k.h + k.y + 1, k.bpp, seed);
+            auto src = randomSurface(k.w + 3, k.h + 2, k.bpp, seed + 1);
+            RawShots got{dest.get(), {}};
+            sg_set_paint_observer(&RawShots::painted, &got);
+            const int r = K_EfxEffectBlt(dest->dc(), k.x, k.y, k.w, k.h, src->dc(), 1, 2,
+                                         UINT(18000 + variant), k.wavelength, k.speed, k.amplitude,
+                                         1, 1, 1, FALSE, 0, 0, 0, SRCCOPY);
+            sg_set_paint_observer(nullptr, nullptr);
+            ASSERT_EQ(r, 1);
+            const size_t frames = got.shots.size() - 2;
+            ASSERT_GE(frames, 7u);
+            const std::vector<uint32_t> &plain = got.shots.front();
+            EXPECT_EQ(got.shots.back(), plain);
+            const bool rows = variant <= 1, mirrored = variant == 1 || variant == 3;
+            const double step = (1000.0 - k.speed) / 1000.0;
+            double f = 0.0;
+            const int stride = dest->width();
+            size_t moving = 0;
+            for (size_t n = 0; n < frames; ++n, f -= step) {
+                std::vector<uint32_t> want = plain;
+                for (int v = 0; v < k.h; ++v)
+                    for (int u = 0; u < k.w; ++u) {
+                        int su = u, sv = v;
+                        if (rows)
+                            sv = wavedLine(mirrored, k.y, k.h, v, k.amplitude, k.wavelength, f);
+                        else
+                            su = wavedLine(mirrored, k.x, k.w, u, k.amplitude, k.wavelength, f);
+                        want[size_t((k.y + v) * stride + k.x + u)] =
+                            plain[size_t((k.y + sv) * stride + k.x + su)];
+                    }
+                ASSERT_TRUE(got.shots[n + 1] == want) << "frame " << n;
+                moving += n > 0 && got.shots[n + 1] != got.shots[n];
+            }
+            EXPECT_GT(moving, 0u) << "the case shows no motion between frames";
+            seed += 2;
+        }
+}
 #endif
 
 } // namespace
