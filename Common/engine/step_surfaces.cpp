@@ -18,8 +18,8 @@ bool paintsOneToOne(HDC dc) {
 
 // The bits per pixel of the plain DIB section selected in a memory DC: 24
 // or 32 with no colour masks, else 0.
-int plainDibDepth(HDC dc, HGDIOBJ &bitmap) {
-    bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+int plainDibDepth(HDC dc) {
+    const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
     DIBSECTION ds{};
     if (!bitmap || GetObjectW(bitmap, int(sizeof ds), &ds) != int(sizeof ds))
         return 0;
@@ -35,31 +35,22 @@ StepSurfaces probeStepSurfaces(const EffectContext &c) {
     StepSurfaces s;
     if (c.RasterOp != SRCCOPY || !c.DestDC)
         return s;
-    const DWORD destKind = GetObjectType(c.DestDC);
-    if (destKind != OBJ_MEMDC && destKind != OBJ_DC)
-        return s; // a metafile records every call: keep them as they are
-    if (!paintsOneToOne(c.DestDC))
+    // Only memory DCs change by the caller's painting alone: a window's
+    // pixels may be painted over between steps and must be repainted whole,
+    // a screen source may change, and a metafile records every call.
+    if (GetObjectType(c.DestDC) != OBJ_MEMDC || !paintsOneToOne(c.DestDC))
         return s;
     if (c.SourceDC) {
-        if (c.SourceDC == c.DestDC)
+        if (c.SourceDC == c.DestDC || GetObjectType(c.SourceDC) != OBJ_MEMDC ||
+            !paintsOneToOne(c.SourceDC))
             return s;
-        const DWORD sourceKind = GetObjectType(c.SourceDC);
-        // Two screen DCs may show the same pixels; so may two memory DCs
-        // holding one bitmap.
-        if (sourceKind != OBJ_MEMDC && destKind != OBJ_MEMDC)
-            return s;
-        if (sourceKind == OBJ_MEMDC && destKind == OBJ_MEMDC &&
-            GetCurrentObject(c.SourceDC, OBJ_BITMAP) == GetCurrentObject(c.DestDC, OBJ_BITMAP))
-            return s;
-        if (!paintsOneToOne(c.SourceDC))
+        // Two memory DCs holding one bitmap show the same pixels.
+        if (GetCurrentObject(c.SourceDC, OBJ_BITMAP) == GetCurrentObject(c.DestDC, OBJ_BITMAP))
             return s;
         if (GetClipBox(c.SourceDC, &s.sourceBox) == SIMPLEREGION)
             s.sourceBoxKnown = true;
-        if (sourceKind == OBJ_MEMDC && destKind == OBJ_MEMDC) {
-            HGDIOBJ sourceBitmap = nullptr, destBitmap = nullptr;
-            const int depth = plainDibDepth(c.DestDC, destBitmap);
-            s.inPlace = depth != 0 && plainDibDepth(c.SourceDC, sourceBitmap) == depth;
-        }
+        const int depth = plainDibDepth(c.DestDC);
+        s.inPlace = depth != 0 && plainDibDepth(c.SourceDC) == depth;
     }
     // A missing source paints nothing at every step: nothing it could
     // change.

@@ -3,10 +3,13 @@
 //
 // Such a step repaints the whole rectangle, yet most of it often shows what
 // the previous step showed. Repainting only what changed gives the same
-// pixels when nothing but the transition paints the surfaces between steps,
-// every copy lands pixel for pixel (no scaling mapping mode), and the
-// source is not the destination itself (then the source changes as the
-// transition paints, and every step must read all of it again).
+// pixels when nothing but the transition paints the surfaces between steps
+// (memory DCs: a window may be painted over at any time, a screen source
+// may change), every copy lands pixel for pixel (no scaling mapping mode),
+// and the source is not the destination itself (then the source changes as
+// the transition paints, and every step must read all of it again). A
+// status callback that paints into the rectangle between steps sees its
+// pixels kept where the transition does not move.
 #pragma once
 
 #include "context.h"
@@ -14,8 +17,8 @@
 namespace efx {
 
 struct StepSurfaces {
-    // The steps may be cut to what changed: a plain copy (SRCCOPY) from a
-    // source other than the destination's surface, both painted 1:1.
+    // The steps may be cut to what changed: a plain copy (SRCCOPY) between
+    // memory DCs of two bitmaps (or from no source), both painted 1:1.
     bool cut = false;
     // The pieces of a step may be copied straight into the destination
     // instead of through a work image compatible with it: both are memory

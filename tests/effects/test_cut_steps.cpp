@@ -216,6 +216,50 @@ TEST_F(CutSteps, SpiralDriftStepsMatchTheWholeStepComposition) {
         }
 }
 
+#ifndef _WIN32
+// A window may be painted over between two steps: a destination that is not
+// a memory DC gets every step composed and shown whole. Here the status
+// callback blackens the rectangle on the screen after every report, and the
+// next step shows exactly what the whole composition shows.
+TEST_F(CutSteps, AScreenDestinationIsRepaintedWholeEveryStep) {
+    const Case k{32, 32, 40, 30, 40, 30, 3, 2, 31, 23, 1, 1, 3};
+    std::vector<Bytes> want;
+    {
+        Scene s(k, 77);
+        want = referenceSpiral(s, k, false);
+    }
+    Scene s(k, 77);
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    const int sx0 = 50, sy0 = 40; // where the destination's picture lies on the screen
+    BitBlt(screen, sx0, sy0, k.destW, k.destH, s.dest->dc(), 0, 0, SRCCOPY);
+    struct Watch {
+        HDC screen;
+        DibSurface *view;
+        const Case *k;
+        int x0, y0;
+        std::vector<Bytes> shots;
+    } watch{screen, s.dest.get(), &k, sx0, sy0, {}};
+    SetStatusCallback(
+        [](int, LPARAM user) -> int {
+            auto *w = reinterpret_cast<Watch *>(user);
+            BitBlt(w->view->dc(), 0, 0, w->k->destW, w->k->destH, w->screen, w->x0, w->y0, SRCCOPY);
+            w->shots.push_back(bytesOf(*w->view));
+            PatBlt(w->screen, w->x0 + w->k->x, w->y0 + w->k->y, w->k->w, w->k->h, BLACKNESS);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&watch));
+    const int r = K_EfxEffectBlt(screen, sx0 + k.x, sy0 + k.y, k.w, k.h, s.src->dc(), k.sx, k.sy,
+                                 17000, UINT(k.grain), 0, 0, 0, 1, 1, FALSE, 0, 0, 0, SRCCOPY);
+    SetStatusCallback(nullptr, 0);
+    DeleteDC(screen);
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(watch.shots.size(), want.size());
+    for (size_t i = 1; i < want.size(); ++i)
+        ASSERT_TRUE(watch.shots[i] == want[i]) << "report " << i;
+}
+#endif
+
 // --- The exchange ----------------------------------------------------------
 
 #ifndef _WIN32
