@@ -126,6 +126,11 @@ int32_t effectExchange(const EffectCall &call) {
     }
     const Images im{work.dc(), capture.dc(), held, horizontal};
     const StepSurfaces surfaces = probeStepSurfaces(c);
+    // Before the phase change the old piece of a step is the previous one
+    // moved by a grain. When the images hold the whole extent along the
+    // motion no piece is cut, so B holds all of the previous old piece.
+    const bool shiftable =
+        surfaces.cut && (horizontal ? held.x0 == 0 && held.w == e : held.y0 == 0 && held.h == e);
 
     int64_t q = e;
     for (int64_t p = 0; p < e; p += g) {
@@ -138,7 +143,15 @@ int32_t effectExchange(const EffectCall &call) {
             old = second ? Piece{p, e - p, p - q} : Piece{p, e - p, 0};
             fresh = second ? Piece{0, p, e - p} : Piece{0, p, e - q};
         }
-        if (held.w > 0) {
+        if (held.w > 0 && shiftable && p > 0 && !second) {
+            // B already holds the old picture one grain back: moved by g it
+            // is this step's old piece, read from B instead of A.
+            const int64_t from = towardsStart ? g : p - g, at = towardsStart ? 0 : p;
+            layCut(c, Images{im.b, im.b, held, horizontal}, true, Cut{at, e - p, from});
+            layCut(c, im, false, cutPiece(im, false, fresh));
+            BitBlt(c.DestDC, addClamped(c.X, held.x0), addClamped(c.Y, held.y0), int(held.w),
+                   int(held.h), work.dc(), 0, 0, c.RasterOp);
+        } else if (held.w > 0) {
             layStep(c, im, surfaces, old, fresh);
             BitBlt(c.DestDC, addClamped(c.X, held.x0), addClamped(c.Y, held.y0), int(held.w),
                    int(held.h), work.dc(), 0, 0, c.RasterOp);
