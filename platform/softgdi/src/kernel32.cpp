@@ -2,6 +2,7 @@
 // tests), global memory blocks behind validated handles, UTF-8 to UTF-16
 // conversion, and the thread's last error.
 #include "object.h"
+#include "surface.h"
 
 #include <softgdi/api.h>
 
@@ -57,7 +58,9 @@ LONGLONG monotonicMicros() {
 struct GlobalBlock final : Object {
     static constexpr Kind kKind = Kind::Global;
     GlobalBlock() : Object(Kind::Global) {}
-    ~GlobalBlock() override { std::free(data); }
+    // Blocks of 2 MiB or more live on huge pages, as large bitmaps do: a
+    // frame-sized work buffer then costs a few page faults, not thousands.
+    ~GlobalBlock() override { freePixels(static_cast<uint8_t *>(data), size ? size : 1); }
     void *data = nullptr;
     size_t size = 0;
     bool moveable = false;
@@ -189,14 +192,14 @@ SG_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         tLastError = kErrorNotEnoughMemory;
         return nullptr;
     }
-    void *data = std::calloc(bytes ? bytes : 1, 1);
+    void *data = allocPixels(bytes ? bytes : 1);
     if (!data) {
         tLastError = kErrorNotEnoughMemory;
         return nullptr;
     }
     auto *block = new (std::nothrow) GlobalBlock;
     if (!block) {
-        std::free(data);
+        freePixels(static_cast<uint8_t *>(data), bytes ? bytes : 1);
         tLastError = kErrorNotEnoughMemory;
         return nullptr;
     }
