@@ -3,6 +3,7 @@
 #include "surfaces.h"
 
 #include <benchmark/benchmark.h>
+#include <softgdi/testing.h>
 
 #include <vector>
 
@@ -192,6 +193,37 @@ const RegisterRatio kRatios[] = {
                    "StretchBlt_Halve_Frame/3", "Memcpy_Frame", 1, "", 1e9}),
     RegisterRatio({"StretchBlt BLACKONWHITE 1/2 time vs memcpy of the output",
                    "StretchBlt_Halve_Frame/1", "Memcpy_Frame", 1, "", 1e9}),
+};
+
+// A full-frame constant-alpha AlphaBlend (argument 0 without, 1 with
+// AC_SRC_ALPHA) through the row kernels and through the generic per-pixel
+// loop they replace.
+void AlphaBlend_Frame(benchmark::State &state, bool generic) {
+    BenchSurface src, dst;
+    const BLENDFUNCTION how{AC_SRC_OVER, 0, 77, BYTE(state.range(0) ? AC_SRC_ALPHA : 0)};
+    sg_use_generic_paths(generic ? TRUE : FALSE);
+    for (auto _ : state)
+        AlphaBlend(dst.dc, 0, 0, kFrameW, kFrameH, src.dc, 0, 0, kFrameW, kFrameH, how);
+    sg_use_generic_paths(FALSE);
+}
+void AlphaBlend_Rows_Frame(benchmark::State &state) {
+    AlphaBlend_Frame(state, false);
+}
+void AlphaBlend_Generic_Frame(benchmark::State &state) {
+    AlphaBlend_Frame(state, true);
+}
+BENCHMARK(AlphaBlend_Rows_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AlphaBlend_Generic_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+const RegisterRatio kBlendRatios[] = {
+    RegisterRatio({"AlphaBlend constant alpha 1920x1080x32 time vs memcpy",
+                   "AlphaBlend_Rows_Frame/0", "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"AlphaBlend per-pixel alpha 1920x1080x32 time vs memcpy",
+                   "AlphaBlend_Rows_Frame/1", "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"AlphaBlend constant alpha, generic loop over row kernel",
+                   "AlphaBlend_Generic_Frame/0", "AlphaBlend_Rows_Frame/0", 1, "", 1e9}),
+    RegisterRatio({"AlphaBlend per-pixel alpha, generic loop over row kernel",
+                   "AlphaBlend_Generic_Frame/1", "AlphaBlend_Rows_Frame/1", 1, "", 1e9}),
 };
 
 } // namespace

@@ -13,10 +13,9 @@
 // colour of their table.
 //
 // Stretching (source and destination sizes differ) samples the source pixel
-// under each destination pixel's centre, as COLORONCOLOR does. A same-size
-// blend with per-pixel alpha between 24- or 32-bit surfaces of the same row
-// order runs through pixman's OVER with the same arithmetic; everything else
-// (the constant alpha's single rounding included) takes the generic loop.
+// under each destination pixel's centre, as COLORONCOLOR does, in the
+// generic loop. Same-size blends run whole rows through a vector kernel of
+// the same arithmetic (blendRows); the generic loop stays the reference.
 //
 // Failures (FALSE): a bad DC, BlendOp other than AC_SRC_OVER, nonzero
 // BlendFlags, an unknown AlphaFormat, AC_SRC_ALPHA with a source that is not
@@ -30,6 +29,10 @@
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace sg {
 namespace {
@@ -180,50 +183,178 @@ void blendGeneric(Bitmap &dst, const Bitmap &src, const PixRegion &visible, cons
     }
 }
 
-pixman_image_t *wrap(const Bitmap &bm) {
-    pixman_format_code_t format = bm.bitsPerPixel == 32 ? PIXMAN_a8r8g8b8 : PIXMAN_r8g8b8;
-    return pixman_image_create_bits(format, bm.width, bm.height,
-                                    reinterpret_cast<uint32_t *>(bm.storage), int(bm.rowBytes()));
+// Same-size blends take a row kernel instead of the generic loop: the same
+// per-channel rule, on whole rows. 32-bit surfaces are blended in place;
+// other formats go through the generic loop's conversions, one row at a
+// time, with the row kernel in the middle.
+//
+// The kernels work on 16-bit lanes, one per channel:
+//   constant alpha  t = s A + d (255 - A) + 128 <= 65153 fits a lane, and
+//                   (t * 257) >> 16 is the high half of the product t * 257
+//                   (_mm256_mulhi_epu16), which is the generic rounding.
+//   per-pixel alpha mul(a, b): t = a b + 128 <= 65153, then
+//                   ((t >> 8) + t) >> 8 with (t >> 8) + t <= 65407; the
+//                   source's blended alpha is lane 3 of each pixel, spread
+//                   over its four lanes; the sum s' + mul(d, 255 - s'.alpha)
+//                   <= 510 is saturated to 255 by the unsigned pack.
+// A constant alpha of 255 gives t = 255 s + 128, and (t * 257) >> 16 = s: a
+// plain copy.
+using RowKernel = void (*)(const uint32_t *src, uint32_t *dst, int n, uint32_t alpha);
+
+void rowConstantScalar(const uint32_t *src, uint32_t *dst, int n, uint32_t alpha) {
+    const Blend blend{alpha, false};
+    for (int i = 0; i < n; ++i)
+        dst[i] = blend.pixel(src[i], dst[i]);
 }
 
-// Image row of a device row: bottom-up bitmaps are wrapped from their lowest
-// address, so their rows run upwards in the image.
-bool blendPixman(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const Request &q,
-                 const Blend &blend) {
-    pixman_image_t *dImg = wrap(dst), *sImg = wrap(src);
-    bool ok = dImg && sImg;
-    pixman_color_t constant{0, 0, 0, uint16_t(blend.alpha * 257)};
-    pixman_image_t *maskImg = ok ? pixman_image_create_solid_fill(&constant) : nullptr;
-    ok = ok && maskImg;
-    const bool bottomUp = dst.stride < 0;
+void rowPerPixelScalar(const uint32_t *src, uint32_t *dst, int n, uint32_t alpha) {
+    const Blend blend{alpha, true};
+    for (int i = 0; i < n; ++i)
+        dst[i] = blend.pixel(src[i], dst[i]);
+}
+
+void rowCopy(const uint32_t *src, uint32_t *dst, int n, uint32_t) {
+    copyBytes(dst, src, size_t(n) * 4);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i constant8(__m256i s, __m256i d, __m256i a,
+                                                         __m256i na) {
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(128),
+                  by257 = _mm256_set1_epi16(257);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a),
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), na));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a),
+                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), na));
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, round), by257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, round), by257);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) void rowConstantAvx2(const uint32_t *src, uint32_t *dst, int n,
+                                                     uint32_t alpha) {
+    const __m256i a = _mm256_set1_epi16(short(alpha)), na = _mm256_set1_epi16(short(255 - alpha));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), constant8(s, d, a, na));
+    }
+    if (i < n)
+        rowConstantScalar(src + i, dst + i, n - i, alpha);
+}
+
+// mul(x, y) on 16-bit lanes holding 8-bit values.
+__attribute__((target("avx2"))) inline __m256i mul8x16(__m256i x, __m256i y) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(t, 8), t), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i perPixel4(__m256i s16, __m256i d16, __m256i a) {
+    const __m256i sp = mul8x16(s16, a);
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sp, 0xFF), 0xFF);
+    return _mm256_add_epi16(sp, mul8x16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+}
+
+__attribute__((target("avx2"))) void rowPerPixelAvx2(const uint32_t *src, uint32_t *dst, int n,
+                                                     uint32_t alpha) {
+    const __m256i a = _mm256_set1_epi16(short(alpha)), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
+        const __m256i lo =
+            perPixel4(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), a);
+        const __m256i hi =
+            perPixel4(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    if (i < n)
+        rowPerPixelScalar(src + i, dst + i, n - i, alpha);
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kAvx2 = false;
+#endif
+
+RowKernel rowKernelFor(const Blend &blend) {
+#if defined(__x86_64__)
+    if (kAvx2)
+        return blend.perPixel ? &rowPerPixelAvx2 : &rowConstantAvx2;
+#endif
+    return blend.perPixel ? &rowPerPixelScalar : &rowConstantScalar;
+}
+
+// Same-size blends between different surfaces of any formats.
+bool rowsSuit(const Bitmap &dst, const Bitmap &src, const Request &q) {
+    return !useGenericPaths() && &dst != &src && q.w == q.sw && q.h == q.sh;
+}
+
+void blendRows(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const Request &q,
+               const Blend &blend) {
+    const bool direct = dst.bitsPerPixel == 32 && src.bitsPerPixel == 32 &&
+                        reinterpret_cast<uintptr_t>(dst.top) % 4 == 0 &&
+                        reinterpret_cast<uintptr_t>(src.top) % 4 == 0;
+    const RowKernel kernel =
+        !blend.perPixel && blend.alpha == 255 && direct ? &rowCopy : rowKernelFor(blend);
     int n = 0;
     const pixman_box32_t *rects = visible.rects(&n);
-    for (int r = 0; ok && r < n; ++r) {
-        const pixman_box32_t &b = rects[r];
-        const int width = b.x2 - b.x1, height = b.y2 - b.y1;
-        const int sx = int(q.sx + (b.x1 - q.x));
-        int dy = b.y1, sy = int(q.sy + (b.y1 - q.y));
-        if (bottomUp) {
-            dy = dst.height - b.y2;
-            sy = int(src.height - q.sy - b.y2 + q.y);
+    if (direct) {
+        for (int r = 0; r < n; ++r) {
+            const pixman_box32_t &b = rects[r];
+            const int64_t sx = q.sx + (b.x1 - q.x);
+            for (int y = b.y1; y < b.y2; ++y) {
+                const int64_t sy = q.sy + (y - q.y);
+                kernel(reinterpret_cast<const uint32_t *>(src.row(int(sy))) + sx,
+                       reinterpret_cast<uint32_t *>(dst.row(y)) + b.x1, b.x2 - b.x1, blend.alpha);
+            }
         }
-        pixman_image_composite32(PIXMAN_OP_OVER, sImg, blend.alpha == 255 ? nullptr : maskImg, dImg,
-                                 sx, sy, 0, 0, b.x1, dy, width, height);
+        return;
     }
-    for (pixman_image_t *img : {dImg, sImg, maskImg})
-        if (img)
-            pixman_image_unref(img);
-    return ok;
-}
-
-bool pixmanSuits(const Bitmap &dst, const Bitmap &src, const Request &q, const Blend &blend) {
-    return blend.perPixel && !useGenericPaths() && &dst != &src && q.w == q.sw && q.h == q.sh &&
-           dst.bitsPerPixel == src.bitsPerPixel &&
-           (dst.bitsPerPixel == 32 || dst.bitsPerPixel == 24) &&
-           (dst.stride < 0) == (src.stride < 0) && dst.storage && src.storage &&
-           reinterpret_cast<uintptr_t>(dst.storage) % 4 == 0 &&
-           reinterpret_cast<uintptr_t>(src.storage) % 4 == 0 && dst.rowBytes() % 4 == 0 &&
-           src.rowBytes() % 4 == 0;
+    ArgbTable srcTable, dstTable;
+    if (src.indexed())
+        srcTable.init(src);
+    if (dst.indexed())
+        dstTable.init(dst);
+    IndexCache nearest(dst);
+    int widest = 0;
+    for (int r = 0; r < n; ++r)
+        widest = std::max(widest, int(rects[r].x2 - rects[r].x1));
+    const size_t cap = size_t(widest);
+    std::vector<uint32_t> srcRaw(cap), srcArgb(cap), dstRaw(cap), dstArgb(cap);
+    for (int r = 0; r < n; ++r) {
+        const pixman_box32_t &b = rects[r];
+        const int width = b.x2 - b.x1;
+        const int sx = int(q.sx + (b.x1 - q.x));
+        for (int y = b.y1; y < b.y2; ++y) {
+            const int sy = int(q.sy + (y - q.y));
+            src.ops->fetch(src, sx, sy, width, srcRaw.data());
+            toArgb(src, srcTable, srcRaw.data(), srcArgb.data(), width);
+            dst.ops->fetch(dst, b.x1, y, width, dstRaw.data());
+            toArgb(dst, dstTable, dstRaw.data(), dstArgb.data(), width);
+            kernel(srcArgb.data(), dstArgb.data(), width, blend.alpha);
+            switch (dst.bitsPerPixel) {
+            case 32:
+                std::copy(dstArgb.begin(), dstArgb.begin() + width, dstRaw.begin());
+                break;
+            case 24:
+                for (int i = 0; i < width; ++i)
+                    dstRaw[size_t(i)] = dstArgb[size_t(i)] & 0x00FFFFFFu;
+                break;
+            case 16:
+                for (int i = 0; i < width; ++i)
+                    dstArgb[size_t(i)] &= 0x00FFFFFFu;
+                dst.ops->fromRgb(dstArgb.data(), dstRaw.data(), width);
+                break;
+            default:
+                for (int i = 0; i < width; ++i)
+                    dstRaw[size_t(i)] = nearest.index(dstArgb[size_t(i)] & 0x00FFFFFFu);
+                break;
+            }
+            dst.ops->store(dst, b.x1, y, width, dstRaw.data());
+        }
+    }
 }
 
 // A private copy of the source rectangle, for a blend within one surface.
@@ -279,10 +410,14 @@ SG_API BOOL WINAPI AlphaBlend(HDC hdest, int x, int y, int width, int height, HD
                 return FALSE;
             Request local = q;
             local.sx = local.sy = 0;
-            blendGeneric(dstBm, *copy, visible, local, how);
+            if (rowsSuit(dstBm, *copy, local))
+                blendRows(dstBm, *copy, visible, local, how);
+            else
+                blendGeneric(dstBm, *copy, visible, local, how);
             release(copy);
-        } else if (!pixmanSuits(dstBm, srcBm, q, how) ||
-                   !blendPixman(dstBm, srcBm, visible, q, how)) {
+        } else if (rowsSuit(dstBm, srcBm, q)) {
+            blendRows(dstBm, srcBm, visible, q, how);
+        } else {
             blendGeneric(dstBm, srcBm, visible, q, how);
         }
         notifyPainted(*dest);
