@@ -17,9 +17,10 @@
 //
 // Only the part of the rectangle the destination can show is composed, so
 // the work images never exceed what can be seen. Everything is created
-// before anything is painted: a creation failure leaves the destination as
-// it was. A blend that fails mid-run ends with the plain copy, so the
-// destination still shows the new picture, and the failure is reported.
+// before anything is painted (the intermediate picture first, then the work
+// and start images): a creation failure leaves the destination as it was. A blend that fails
+// mid-run ends with the plain copy, so the destination still shows the new picture, and the failure
+// is reported.
 #include "effects.h"
 #include "paint.h"
 
@@ -127,19 +128,36 @@ struct FadeArea {
     int32_t x, y, w, h; // the visible part of the rectangle
 };
 
+// The two images of a stage: `start`, the picture the stage starts from,
+// and `work`, where each frame is composed.
+struct StageImages {
+    const WorkSurface *start, *work;
+};
+
 // One stage: `count` frames with alphas 0, `stepAlpha`, ... (capped at 255),
 // each the stage's start picture with w x h of `picture` at (px, py) blended
-// over it. False when a blend fails.
-bool fadeStage(const BlendLibrary &lib, const FadeArea &area, const WorkSurface &start,
-               const WorkSurface &work, HDC picture, int32_t px, int32_t py, int count,
-               int32_t stepAlpha, uint32_t delay) {
-    BitBlt(start.dc(), 0, 0, area.w, area.h, area.dest, area.x, area.y, SRCCOPY);
+// over it. `startShown` says the start image already holds what the
+// destination shows (the last frame of the stage before); otherwise it is
+// copied from the destination first. False when a blend fails.
+//
+// Work that cannot change a frame is left out: alpha 0 blends nothing, so
+// that frame is the start image itself, shown directly; alpha 255 replaces
+// every pixel under it, so that frame blends over whatever the work image
+// holds. Every frame still calls the blend (a blend that fails, fails at the
+// same frame) and paints the destination once.
+bool fadeStage(const BlendLibrary &lib, const FadeArea &area, StageImages images, bool startShown,
+               HDC picture, int32_t px, int32_t py, int count, int32_t stepAlpha, uint32_t delay) {
+    const WorkSurface &start = *images.start, &work = *images.work;
+    if (!startShown)
+        BitBlt(start.dc(), 0, 0, area.w, area.h, area.dest, area.x, area.y, SRCCOPY);
     for (int i = 0; i < count; ++i) {
         const int32_t alpha = minInt(i * stepAlpha, 255);
-        BitBlt(work.dc(), 0, 0, area.w, area.h, start.dc(), 0, 0, SRCCOPY);
+        if (alpha > 0 && alpha < 255)
+            BitBlt(work.dc(), 0, 0, area.w, area.h, start.dc(), 0, 0, SRCCOPY);
         if (!lib.blend(work.dc(), area.w, area.h, picture, px, py, alpha))
             return false;
-        BitBlt(area.dest, area.x, area.y, area.w, area.h, work.dc(), 0, 0, SRCCOPY);
+        const WorkSurface &frame = alpha == 0 ? start : work;
+        BitBlt(area.dest, area.x, area.y, area.w, area.h, frame.dc(), 0, 0, SRCCOPY);
         busyWait(delay);
     }
     return true;
@@ -164,10 +182,10 @@ int32_t effectCrossFade(const EffectCall &call) {
     const int32_t sx = addClamped(c.SourceX, x0), sy = addClamped(c.SourceY, y0);
     const bool twoStages = call.variant != 0;
 
+    // The intermediate picture is made before the work images exist, so the
+    // tinting's temporary images never live alongside them.
     WorkSurface intermediate, work, start;
-    if ((twoStages && intermediate.createCompatible(c.DestDC, area.w, area.h) != EFX_OK) ||
-        work.createCompatible(c.DestDC, area.w, area.h) != EFX_OK ||
-        start.createCompatible(c.DestDC, area.w, area.h) != EFX_OK)
+    if (twoStages && intermediate.createCompatible(c.DestDC, area.w, area.h) != EFX_OK)
         return EFX_ERR_RESOURCE;
     if (call.variant == 1) {
         BitBlt(intermediate.dc(), 0, 0, area.w, area.h, c.SourceDC, sx, sy, SRCCOPY);
@@ -177,13 +195,20 @@ int32_t effectCrossFade(const EffectCall &call) {
         if (r != EFX_OK)
             return r;
     }
+    if (work.createCompatible(c.DestDC, area.w, area.h) != EFX_OK ||
+        start.createCompatible(c.DestDC, area.w, area.h) != EFX_OK)
+        return EFX_ERR_RESOURCE;
     BlendLibrary lib;
     if (!lib.load())
         return EFX_ERR_NO_BLEND;
 
-    bool blended =
-        !twoStages || fadeStage(lib, area, start, work, intermediate.dc(), 0, 0, 13, 20, c.Delay);
-    blended = blended && fadeStage(lib, area, start, work, c.SourceDC, sx, sy, 12, 25, c.Delay);
+    // Stage two starts from stage one's last frame, which its work image
+    // still holds: the two images trade roles instead of reading the
+    // destination back.
+    bool blended = !twoStages || fadeStage(lib, area, {&start, &work}, false, intermediate.dc(), 0,
+                                           0, 13, 20, c.Delay);
+    const StageImages last = twoStages ? StageImages{&work, &start} : StageImages{&start, &work};
+    blended = blended && fadeStage(lib, area, last, twoStages, c.SourceDC, sx, sy, 12, 25, c.Delay);
     if (!blended) {
         // The new picture is not fully shown yet: finish with the plain copy.
         BitBlt(area.dest, area.x, area.y, area.w, area.h, c.SourceDC, sx, sy, SRCCOPY);
