@@ -97,7 +97,7 @@ int32_t copyThroughImage(EfxImage &rec, HDC dc, int32_t x, int32_t y, int32_t w,
 
 // The tinted intermediate picture of variant 2, made in `into`: the new
 // picture in grey levels, each channel then mapped linearly from 0 at level
-// 0 to the band colour's value at level 255.
+// 0 to the band colour's value at level 255, then widened to 24 bits.
 int32_t makeTinted(HDC into, HDC src, int32_t sx, int32_t sy, int32_t w, int32_t h, COLORREF tint) {
     ImageRecord image;
     int32_t r = CreateImage(&image.rec, EFX_IMAGE_RECORD_SIZE, EFX_IMAGE_MEMORY_CONVENTIONAL, w, h,
@@ -106,8 +106,9 @@ int32_t makeTinted(HDC into, HDC src, int32_t sx, int32_t sy, int32_t w, int32_t
         r = copyThroughImage(image.rec, src, sx, sy, w, h, true);
     if (r == EFX_OK)
         r = ConvertImageToGray(&image.rec, 8);
-    if (r == EFX_OK)
-        r = ChangeImageColorDepth(&image.rec, &image.rec, EFX_IMAGE_RECORD_SIZE, 24);
+    // The grey image's pixels index its palette of levels, so remapping
+    // the channels of its 256 palette entries remaps every pixel; the 24-bit
+    // copy then reads each pixel through the remapped palette.
     const int32_t ends[3] = {GetRValue(tint), GetGValue(tint), GetBValue(tint)};
     const int channels[3] = {EFX_CHANNEL_RED, EFX_CHANNEL_GREEN, EFX_CHANNEL_BLUE};
     for (int k = 0; r == EFX_OK && k < 3; ++k) {
@@ -117,6 +118,8 @@ int32_t makeTinted(HDC into, HDC src, int32_t sx, int32_t sy, int32_t w, int32_t
         if (r == EFX_OK)
             r = RemapImageChannel(&image.rec, table, 256, channels[k]);
     }
+    if (r == EFX_OK)
+        r = ChangeImageColorDepth(&image.rec, &image.rec, EFX_IMAGE_RECORD_SIZE, 24);
     if (r == EFX_OK)
         r = copyThroughImage(image.rec, into, 0, 0, w, h, false);
     return r;
