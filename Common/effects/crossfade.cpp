@@ -58,16 +58,16 @@ class BlendLibrary {
         blend_ = reinterpret_cast<AlphaBlendFn>(reinterpret_cast<void (*)()>(proc));
         return true;
     }
-    // Blends w x h of `src` at (sx, sy) onto `dest` at (0, 0) with a
+    // Blends w x h of `src` at (sx, sy) onto `dest` at (0, y) with a
     // constant alpha.
-    bool blend(HDC dest, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy,
+    bool blend(HDC dest, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy,
                int32_t alpha) const {
         BLENDFUNCTION how{};
         how.BlendOp = AC_SRC_OVER;
         how.BlendFlags = 0;
         how.SourceConstantAlpha = BYTE(alpha);
         how.AlphaFormat = 0;
-        return blend_(dest, 0, 0, w, h, src, sx, sy, w, h, how) != FALSE;
+        return blend_(dest, 0, y, w, h, src, sx, sy, w, h, how) != FALSE;
     }
 
   private:
@@ -137,6 +137,32 @@ struct StageImages {
     const WorkSurface *start, *work;
 };
 
+// Rows of the bands a frame is composed in: about 256 KiB of a 32-bit work
+// image, so that a band copied from the start image is still in the
+// processor's cache when the blend reads it back.
+int32_t bandRows(int32_t width) {
+    const int32_t rows = int32_t((int64_t(256) << 10) / (int64_t(width) * 4));
+    return rows < 1 ? 1 : rows;
+}
+
+// One frame composed in `work`: the start image (unless `reset` is false)
+// with w x h of `picture` at (px, py) blended over it, band by band of rows.
+// The blend is per pixel, so the bands compose exactly the whole frame.
+// False when a blend fails.
+bool composeFrame(const BlendLibrary &lib, const FadeArea &area, const WorkSurface &start,
+                  const WorkSurface &work, bool reset, HDC picture, int32_t px, int32_t py,
+                  int32_t alpha) {
+    const int32_t rows = bandRows(area.w);
+    for (int32_t y = 0; y < area.h; y += rows) {
+        const int32_t h = minInt(rows, area.h - y);
+        if (reset)
+            BitBlt(work.dc(), 0, y, area.w, h, start.dc(), 0, y, SRCCOPY);
+        if (!lib.blend(work.dc(), y, area.w, h, picture, px, addClamped(py, y), alpha))
+            return false;
+    }
+    return true;
+}
+
 // One stage: `count` frames with alphas 0, `stepAlpha`, ... (capped at 255),
 // each the stage's start picture with w x h of `picture` at (px, py) blended
 // over it. `startShown` says the start image already holds what the
@@ -147,7 +173,7 @@ struct StageImages {
 // that frame is the start image itself, shown directly; alpha 255 replaces
 // every pixel under it, so that frame blends over whatever the work image
 // holds. Every frame still calls the blend (a blend that fails, fails at the
-// same frame) and paints the destination once.
+// same frame) and paints the destination once, whole.
 bool fadeStage(const BlendLibrary &lib, const FadeArea &area, StageImages images, bool startShown,
                HDC picture, int32_t px, int32_t py, int count, int32_t stepAlpha, uint32_t delay) {
     const WorkSurface &start = *images.start, &work = *images.work;
@@ -155,9 +181,10 @@ bool fadeStage(const BlendLibrary &lib, const FadeArea &area, StageImages images
         BitBlt(start.dc(), 0, 0, area.w, area.h, area.dest, area.x, area.y, SRCCOPY);
     for (int i = 0; i < count; ++i) {
         const int32_t alpha = minInt(i * stepAlpha, 255);
-        if (alpha > 0 && alpha < 255)
-            BitBlt(work.dc(), 0, 0, area.w, area.h, start.dc(), 0, 0, SRCCOPY);
-        if (!lib.blend(work.dc(), area.w, area.h, picture, px, py, alpha))
+        const bool composed =
+            alpha == 0 ? lib.blend(work.dc(), 0, area.w, area.h, picture, px, py, 0)
+                       : composeFrame(lib, area, start, work, alpha < 255, picture, px, py, alpha);
+        if (!composed)
             return false;
         const WorkSurface &frame = alpha == 0 ? start : work;
         BitBlt(area.dest, area.x, area.y, area.w, area.h, frame.dc(), 0, 0, SRCCOPY);
