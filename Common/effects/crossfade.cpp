@@ -152,9 +152,9 @@ int32_t bandRows(int32_t width) {
 bool composeFrame(const BlendLibrary &lib, const FadeArea &area, const WorkSurface &start,
                   const WorkSurface &work, bool reset, HDC picture, int32_t px, int32_t py,
                   int32_t alpha) {
-    const int32_t rows = bandRows(area.w);
-    for (int32_t y = 0; y < area.h; y += rows) {
-        const int32_t h = minInt(rows, area.h - y);
+    const int64_t rows = bandRows(area.w);
+    for (int64_t top = 0; top < area.h; top += rows) {
+        const int32_t y = int32_t(top), h = int32_t(rows < area.h - top ? rows : area.h - top);
         if (reset)
             BitBlt(work.dc(), 0, y, area.w, h, start.dc(), 0, y, SRCCOPY);
         if (!lib.blend(work.dc(), y, area.w, h, picture, px, addClamped(py, y), alpha))
@@ -169,11 +169,10 @@ bool composeFrame(const BlendLibrary &lib, const FadeArea &area, const WorkSurfa
 // destination shows (the last frame of the stage before); otherwise it is
 // copied from the destination first. False when a blend fails.
 //
-// Work that cannot change a frame is left out: alpha 0 blends nothing, so
-// that frame is the start image itself, shown directly; alpha 255 replaces
-// every pixel under it, so that frame blends over whatever the work image
-// holds. Every frame still calls the blend (a blend that fails, fails at the
-// same frame) and paints the destination once, whole.
+// Alpha 255 replaces every pixel under it, so that frame blends over
+// whatever the work image holds. Alpha 0 is blended like any other: Wine's
+// AlphaBlend onto an 8-bit surface moves pixels to other palette entries even
+// then, so the start image itself is not the same frame there.
 bool fadeStage(const BlendLibrary &lib, const FadeArea &area, StageImages images, bool startShown,
                HDC picture, int32_t px, int32_t py, int count, int32_t stepAlpha, uint32_t delay) {
     const WorkSurface &start = *images.start, &work = *images.work;
@@ -181,13 +180,9 @@ bool fadeStage(const BlendLibrary &lib, const FadeArea &area, StageImages images
         BitBlt(start.dc(), 0, 0, area.w, area.h, area.dest, area.x, area.y, SRCCOPY);
     for (int i = 0; i < count; ++i) {
         const int32_t alpha = minInt(i * stepAlpha, 255);
-        const bool composed =
-            alpha == 0 ? lib.blend(work.dc(), 0, area.w, area.h, picture, px, py, 0)
-                       : composeFrame(lib, area, start, work, alpha < 255, picture, px, py, alpha);
-        if (!composed)
+        if (!composeFrame(lib, area, start, work, alpha < 255, picture, px, py, alpha))
             return false;
-        const WorkSurface &frame = alpha == 0 ? start : work;
-        BitBlt(area.dest, area.x, area.y, area.w, area.h, frame.dc(), 0, 0, SRCCOPY);
+        BitBlt(area.dest, area.x, area.y, area.w, area.h, work.dc(), 0, 0, SRCCOPY);
         busyWait(delay);
     }
     return true;

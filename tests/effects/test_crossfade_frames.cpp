@@ -42,9 +42,10 @@ class Blender {
     Blender(const Blender &) = delete;
     Blender &operator=(const Blender &) = delete;
     bool ok() const { return fn_ != nullptr; }
-    bool blend(HDC dest, int w, int h, HDC src, int sx, int sy, int alpha) const {
+    // w x h of `src` at (sx, sy) onto `dest` at (0, y).
+    bool blend(HDC dest, int y, int w, int h, HDC src, int sx, int sy, int alpha) const {
         const BLENDFUNCTION how{AC_SRC_OVER, 0, BYTE(alpha), 0};
-        return fn_(dest, 0, 0, w, h, src, sx, sy, w, h, how) != FALSE;
+        return fn_(dest, 0, y, w, h, src, sx, sy, w, h, how) != FALSE;
     }
 
   private:
@@ -83,9 +84,9 @@ void copy(HDC to, int x, int y, int w, int h, HDC from, int sx, int sy) {
     BitBlt(to, x, y, w, h, from, sx, sy, SRCCOPY);
 }
 
-// Destinations of every depth the family meets: an 8-bit table with
-// repeated colours (so that a copy through colours could pick another
-// index), 5-6-5, 24 bits and bottom-up 32 bits.
+// Destinations of every depth the family meets: an 8-bit table (Wine's
+// blend onto it moves pixels to other entries, even at alpha 0), 5-6-5, 24
+// bits and bottom-up 32 bits.
 std::unique_ptr<DibSurface> makeDestination(int kind, int w, int h) {
     switch (kind) {
     case 0: {
@@ -118,6 +119,15 @@ std::vector<uint32_t> rawPixels(const DibSurface &s) {
     return out;
 }
 
+// How many pixels of two equal-sized surfaces differ.
+int differing(const DibSurface &a, const DibSurface &b) {
+    const std::vector<uint32_t> pa = rawPixels(a), pb = rawPixels(b);
+    int n = 0;
+    for (size_t i = 0; i < pa.size(); ++i)
+        n += pa[i] != pb[i];
+    return n;
+}
+
 HRGN clipOf(int kind, int w, int h) {
     switch (kind) {
     case 1:
@@ -133,7 +143,7 @@ class CrossFadeFrames : public EfxTest {};
 
 // The rules the short way rests on, each as the long and the short form on
 // two equal destinations:
-//   alpha 0 blends nothing: the frame is the start image itself;
+//   a frame composed in bands of rows is the frame composed whole;
 //   alpha 255 covers whatever the work image held;
 //   a start image read back from the destination after the work image was
 //   shown blends like the work image itself.
@@ -163,47 +173,54 @@ TEST_F(CrossFadeFrames, ShortcutsMatchTheLongForm) {
                     other(shortD->dc(), w, h);
                 ASSERT_TRUE(lStart.ok() && lWork.ok() && sStart.ok() && sWork.ok() && other.ok());
 
-                // Alpha 0.
+                // Bands of two rows (the last one shorter) against the whole.
                 copy(lStart.dc(), 0, 0, w, h, longD->dc(), 0, 0);
-                copy(lWork.dc(), 0, 0, w, h, lStart.dc(), 0, 0);
-                ASSERT_TRUE(lib.blend(lWork.dc(), w, h, src.dc(), sx, sy, 0));
-                copy(longD->dc(), 0, 0, w, h, lWork.dc(), 0, 0);
                 copy(sStart.dc(), 0, 0, w, h, shortD->dc(), 0, 0);
-                copy(shortD->dc(), 0, 0, w, h, sStart.dc(), 0, 0);
-                ASSERT_EQ(rawPixels(*longD), rawPixels(*shortD)) << "alpha 0";
+                for (const int alpha : {0, 77, 200}) {
+                    copy(lWork.dc(), 0, 0, w, h, lStart.dc(), 0, 0);
+                    ASSERT_TRUE(lib.blend(lWork.dc(), 0, w, h, src.dc(), sx, sy, alpha));
+                    copy(longD->dc(), 0, 0, w, h, lWork.dc(), 0, 0);
+                    for (int y = 0; y < h; y += 2) {
+                        const int rows = std::min(2, h - y);
+                        copy(sWork.dc(), 0, y, w, rows, sStart.dc(), 0, y);
+                        ASSERT_TRUE(lib.blend(sWork.dc(), y, w, rows, src.dc(), sx, sy + y, alpha));
+                    }
+                    copy(shortD->dc(), 0, 0, w, h, sWork.dc(), 0, 0);
+                    EXPECT_EQ(differing(*longD, *shortD), 0) << "bands, alpha " << alpha;
+                }
 
                 // A middle frame shown, then the next stage started from it.
                 for (const int alpha : {1, 100, 240}) {
                     copy(lWork.dc(), 0, 0, w, h, lStart.dc(), 0, 0);
                     copy(sWork.dc(), 0, 0, w, h, sStart.dc(), 0, 0);
-                    ASSERT_TRUE(lib.blend(lWork.dc(), w, h, src.dc(), sx, sy, alpha));
-                    ASSERT_TRUE(lib.blend(sWork.dc(), w, h, src.dc(), sx, sy, alpha));
+                    ASSERT_TRUE(lib.blend(lWork.dc(), 0, w, h, src.dc(), sx, sy, alpha));
+                    ASSERT_TRUE(lib.blend(sWork.dc(), 0, w, h, src.dc(), sx, sy, alpha));
                     copy(longD->dc(), 0, 0, w, h, lWork.dc(), 0, 0);
                     copy(shortD->dc(), 0, 0, w, h, sWork.dc(), 0, 0);
-                    ASSERT_EQ(rawPixels(*longD), rawPixels(*shortD)) << "alpha " << alpha;
+                    EXPECT_EQ(differing(*longD, *shortD), 0) << "alpha " << alpha;
                 }
                 copy(lStart.dc(), 0, 0, w, h, longD->dc(), 0, 0); // read back
                 for (const int alpha : {0, 25, 250}) {
                     copy(lWork.dc(), 0, 0, w, h, lStart.dc(), 0, 0);
-                    ASSERT_TRUE(lib.blend(lWork.dc(), w, h, src.dc(), 0, 0, alpha));
+                    ASSERT_TRUE(lib.blend(lWork.dc(), 0, w, h, src.dc(), 0, 0, alpha));
                     copy(longD->dc(), 0, 0, w, h, lWork.dc(), 0, 0);
                     // The short form starts from its work image (the last
                     // frame shown) and composes in the other one.
                     copy(other.dc(), 0, 0, w, h, sWork.dc(), 0, 0);
-                    ASSERT_TRUE(lib.blend(other.dc(), w, h, src.dc(), 0, 0, alpha));
+                    ASSERT_TRUE(lib.blend(other.dc(), 0, w, h, src.dc(), 0, 0, alpha));
                     copy(shortD->dc(), 0, 0, w, h, other.dc(), 0, 0);
-                    ASSERT_EQ(rawPixels(*longD), rawPixels(*shortD))
+                    EXPECT_EQ(differing(*longD, *shortD), 0)
                         << "from the shown frame, alpha " << alpha;
                 }
 
                 // Alpha 255 over the start image and over a different picture.
                 copy(lWork.dc(), 0, 0, w, h, lStart.dc(), 0, 0);
-                ASSERT_TRUE(lib.blend(lWork.dc(), w, h, src.dc(), sx, sy, 255));
+                ASSERT_TRUE(lib.blend(lWork.dc(), 0, w, h, src.dc(), sx, sy, 255));
                 copy(longD->dc(), 0, 0, w, h, lWork.dc(), 0, 0);
                 copy(other.dc(), 0, 0, w, h, src.dc(), 1, 2);
-                ASSERT_TRUE(lib.blend(other.dc(), w, h, src.dc(), sx, sy, 255));
+                ASSERT_TRUE(lib.blend(other.dc(), 0, w, h, src.dc(), sx, sy, 255));
                 copy(shortD->dc(), 0, 0, w, h, other.dc(), 0, 0);
-                ASSERT_EQ(rawPixels(*longD), rawPixels(*shortD)) << "alpha 255";
+                EXPECT_EQ(differing(*longD, *shortD), 0) << "alpha 255";
 
                 SelectClipRgn(longD->dc(), nullptr);
                 SelectClipRgn(shortD->dc(), nullptr);
@@ -260,7 +277,7 @@ void longFade(const Blender &lib, HDC dest, int x, int y, int w, int h, HDC src,
         copy(start.dc(), 0, 0, w, h, dest, x, y);
         for (int i = 0; i < count; ++i) {
             copy(work.dc(), 0, 0, w, h, start.dc(), 0, 0);
-            ASSERT_TRUE(lib.blend(work.dc(), w, h, from, px, py, std::min(i * step, 255)));
+            ASSERT_TRUE(lib.blend(work.dc(), 0, w, h, from, px, py, std::min(i * step, 255)));
             copy(dest, x, y, w, h, work.dc(), 0, 0);
         }
     };

@@ -274,8 +274,6 @@ __attribute__((target("avx2"))) void rowPerPixelAvx2(const uint32_t *src, uint32
 }
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
-#else
-constexpr bool kAvx2 = false;
 #endif
 
 RowKernel rowKernelFor(const Blend &blend) {
