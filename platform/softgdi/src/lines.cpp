@@ -1,5 +1,6 @@
 // Stroking: the thin line walk, wide lines, polylines and dashed outlines,
 // and the MoveToEx / LineTo / Polyline calls.
+#include "core.h"
 #include "paths.h"
 #include "raster.h"
 #include "stroke.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace sg {
 
@@ -60,22 +63,20 @@ class RunCollector {
 // the exact line rounded to the nearest pixel, halves towards smaller
 // coordinates (as GDI breaks the tie, whichever way the line runs). minor(k) is monotonic, so the
 // steps inside the window form one interval, found by bisection; only those steps are walked.
-void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, const Box64 &window,
-                    StrokeAccumulator &acc) {
+//
+// walkThinLine calls visit(major, minor, index) for every pixel of a line
+// with n > 0 inside the window, in growing major coordinate; index is the
+// pixel's position along the line from a. It returns whether the line is x-major.
+namespace {
+
+// Before walking, whole(pMajor, pMinor, dMinor, from, to) may take the
+// steps from..to of the walk (pixel k at major pMajor + k) as a whole and
+// return true; the walk is left out then.
+template <class Visit, class Whole>
+bool walkThinLine(POINT a, POINT b, int64_t n, bool includeLast, const Box64 &window, Visit &&visit,
+                  Whole &&whole) {
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx >= ady;
-    const int64_t n = xMajor ? adx : ady;
-    const int64_t base = acc.index;
-    acc.index += includeLast ? n + 1 : n;
-    if (n == 0) {
-        if (includeLast && a.x >= window.left && a.x < window.right && a.y >= window.top &&
-            a.y < window.bottom) {
-            RunCollector runs(acc, true);
-            runs.add(a.x, a.y, pen.dashOn(base));
-        }
-        return;
-    }
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     const bool aFirst = xMajor ? a.x < b.x : a.y < b.y;
     const POINT p = aFirst ? a : b, q = aFirst ? b : a;
     const int64_t pMajor = xMajor ? p.x : p.y, pMinor = xMajor ? p.y : p.x;
@@ -102,7 +103,7 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
             k0 = std::max<int64_t>(k0, 1);
     }
     if (k0 > k1)
-        return;
+        return xMajor;
     auto inMinor = [&](int64_t k) {
         int64_t m = minorAt(k);
         return m >= minorLo && m < minorHi;
@@ -127,17 +128,15 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
         from = firstWhere(k0, k1 + 1, [&](int64_t k) { return minorAt(k) < minorHi; });
         to = firstWhere(k0, k1 + 1, [&](int64_t k) { return minorAt(k) < minorLo; }) - 1;
     }
-    if (from > to || !inMinor(from))
-        return;
+    if (from > to || !inMinor(from) || whole(pMajor, pMinor, dMinor, from, to))
+        return xMajor;
     // Walk: minor = pMinor + q with v = 2 k dMinor - n = q (2n) + rem,
     // -2n < rem <= 0.
     const int64_t twoN = 2 * n, step = 2 * dMinor;
     int64_t q0 = minorAt(from) - pMinor;
     int64_t rem = int64_t(i128(2) * from * dMinor - n - i128(q0) * twoN);
-    RunCollector runs(acc, xMajor);
     for (int64_t k = from; k <= to; ++k) {
-        int64_t index = aFirst ? k : n - k;
-        runs.add(pMajor + k, pMinor + q0, pen.dashOn(base + index));
+        visit(pMajor + k, pMinor + q0, aFirst ? k : n - k);
         rem += step;
         if (rem > 0) {
             ++q0;
@@ -147,6 +146,240 @@ void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, cons
             rem += twoN;
         }
     }
+    return xMajor;
+}
+
+template <class Visit>
+bool walkThinLine(POINT a, POINT b, int64_t n, bool includeLast, const Box64 &window,
+                  Visit &&visit) {
+    return walkThinLine(a, b, n, includeLast, window, visit,
+                        [](int64_t, int64_t, int64_t, int64_t, int64_t) { return false; });
+}
+
+} // namespace
+
+void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, const Box64 &window,
+                    StrokeAccumulator &acc) {
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int64_t n = adx >= ady ? adx : ady;
+    const int64_t base = acc.index;
+    acc.index += includeLast ? n + 1 : n;
+    if (n == 0) {
+        if (includeLast && a.x >= window.left && a.x < window.right && a.y >= window.top &&
+            a.y < window.bottom) {
+            RunCollector runs(acc, true);
+            runs.add(a.x, a.y, pen.dashOn(base));
+        }
+        return;
+    }
+    RunCollector runs(acc, adx >= ady);
+    walkThinLine(a, b, n, includeLast, window, [&](int64_t major, int64_t minor, int64_t index) {
+        runs.add(major, minor, pen.dashOn(base + index));
+    });
+}
+
+// The fast path of a thin solid line: the same walk, each run of pixels
+// clipped against the DC's clip rectangles and filled in place, with no
+// region built. A cursor follows the walk through the clip's bands (the runs
+// come in monotonic rows), so a line costs in proportion to its length.
+namespace {
+
+class ClippedFill {
+  public:
+    ClippedFill(Bitmap &bm, uint32_t raw, const pixman_box32_t *clip, int count)
+        : bm_(bm), raw_(raw), clip_(clip), count_(count) {}
+    bool painted() const { return painted_; }
+    // Pixels [x0, x1) of row y (inside the surface).
+    void span(int64_t y, int64_t x0, int64_t x1) {
+        if (!clip_) {
+            fill(int(y), int(x0), int(x1));
+            return;
+        }
+        const int32_t row = int32_t(y);
+        seek(row);
+        for (int i = at_; i < count_ && clip_[i].y1 <= row; ++i) {
+            const int64_t l = std::max<int64_t>(x0, clip_[i].x1);
+            const int64_t r = std::min<int64_t>(x1, clip_[i].x2);
+            if (l < r)
+                fill(row, int(l), int(r));
+        }
+    }
+
+  private:
+    // at_ becomes the first clip rectangle whose band ends below row: the
+    // bands are sorted and their bottoms never fall, so the cursor moves a
+    // little way from where the last run left it.
+    void seek(int32_t row) {
+        if (!started_) {
+            at_ = int(std::partition_point(clip_, clip_ + count_,
+                                           [&](const pixman_box32_t &b) { return b.y2 <= row; }) -
+                      clip_);
+            started_ = true;
+            return;
+        }
+        while (at_ < count_ && clip_[at_].y2 <= row)
+            ++at_;
+        while (at_ > 0 && clip_[at_ - 1].y2 > row)
+            --at_;
+    }
+
+  public:
+    // One pixel (inside the surface).
+    void plot(int y, int x) {
+        painted_ = true;
+        uint8_t *row = bm_.row(y);
+        if (bm_.bitsPerPixel == 32)
+            reinterpret_cast<uint32_t *>(row)[x] = raw_;
+        else if (bm_.bitsPerPixel == 8)
+            row[x] = uint8_t(raw_);
+        else
+            bm_.ops->fill(bm_, x, y, 1, raw_);
+    }
+    // The pixels (x0 + k, y0 + s k) for k = k0 .. k1 of a diagonal, clipped:
+    // band by band, each clip rectangle met as one interval of k.
+    void diagonal(int64_t x0, int64_t y0, int64_t s, int64_t k0, int64_t k1) {
+        if (!clip_) {
+            run(x0, y0, s, k0, k1);
+            return;
+        }
+        if (bm_.bitsPerPixel == 32)
+            clippedDiagonal<uint32_t>(x0, y0, s, k0, k1);
+        else if (bm_.bitsPerPixel == 8)
+            clippedDiagonal<uint8_t>(x0, y0, s, k0, k1);
+        else
+            clippedDiagonal<void>(x0, y0, s, k0, k1);
+    }
+
+  private:
+    // Each clip rectangle meets the diagonal in the steps of both its rows
+    // and its columns; a rectangle of one row (the common case of a clip
+    // with slanted edges) in at most one pixel.
+    template <class Px>
+    void clippedDiagonal(int64_t x0, int64_t y0, int64_t s, int64_t k0, int64_t k1) {
+        const int64_t ya = y0 + s * k0, yb = y0 + s * k1;
+        const int64_t lo = ya < yb ? ya : yb, hi = ya < yb ? yb : ya;
+        int i = int(std::partition_point(clip_, clip_ + count_,
+                                         [&](const pixman_box32_t &b) { return b.y2 <= lo; }) -
+                    clip_);
+        for (; i < count_ && clip_[i].y1 <= hi; ++i) {
+            const pixman_box32_t &r = clip_[i];
+            if constexpr (!std::is_void_v<Px>) {
+                if (r.y2 - r.y1 == 1) {
+                    const int64_t k = s * (r.y1 - y0), x = x0 + k;
+                    if (k >= k0 && k <= k1 && x >= r.x1 && x < r.x2) {
+                        reinterpret_cast<Px *>(bm_.row(r.y1))[x] = Px(raw_);
+                        painted_ = true;
+                    }
+                    continue;
+                }
+            }
+            const int64_t ka = s * (r.y1 - y0), kb = s * (r.y2 - 1 - y0);
+            int64_t from = std::max<int64_t>(k0, r.x1 - x0);
+            int64_t to = std::min<int64_t>(k1, r.x2 - 1 - x0);
+            from = std::max(from, ka < kb ? ka : kb);
+            to = std::min(to, ka < kb ? kb : ka);
+            if (from <= to)
+                run(x0, y0, s, from, to);
+        }
+    }
+
+    // The pixels (x0 + k, y0 + s k), k = from .. to, inside the surface.
+    void run(int64_t x0, int64_t y0, int64_t s, int64_t from, int64_t to) {
+        if (bm_.bitsPerPixel != 32 && bm_.bitsPerPixel != 8) {
+            for (int64_t k = from; k <= to; ++k)
+                plot(int(y0 + s * k), int(x0 + k));
+            return;
+        }
+        painted_ = true;
+        const int bytes = bm_.bitsPerPixel / 8;
+        uint8_t *p = bm_.row(int(y0 + s * from)) + (x0 + from) * bytes;
+        const ptrdiff_t step = (s > 0 ? bm_.stride : -bm_.stride) + bytes;
+        if (bytes == 4)
+            for (int64_t k = from; k <= to; ++k, p += step)
+                *reinterpret_cast<uint32_t *>(p) = raw_;
+        else
+            for (int64_t k = from; k <= to; ++k, p += step)
+                *p = uint8_t(raw_);
+    }
+
+  private:
+    void fill(int y, int x0, int x1) {
+        painted_ = true;
+        uint8_t *row = bm_.row(y);
+        if (bm_.bitsPerPixel == 32) {
+            std::fill(reinterpret_cast<uint32_t *>(row) + x0,
+                      reinterpret_cast<uint32_t *>(row) + x1, raw_);
+        } else if (bm_.bitsPerPixel == 8) {
+            std::memset(row + x0, int(raw_ & 0xFF), size_t(x1 - x0));
+        } else {
+            bm_.ops->fill(bm_, x0, y, x1 - x0, raw_);
+        }
+    }
+    Bitmap &bm_;
+    uint32_t raw_;
+    const pixman_box32_t *clip_;
+    int count_;
+    int at_ = 0;
+    bool started_ = false, painted_ = false;
+};
+
+} // namespace
+
+bool paintThinSolidLine(Dc &dc, const PenInfo &pen, POINT a, POINT b) {
+    if (!dc.st.bitmap || pen.null || !pen.thin() || pen.dashes)
+        return false;
+    Bitmap &bm = dc.surface();
+    // The walk is limited to the surface and the clip's extents; the clip
+    // rectangles themselves decide each pixel.
+    Box64 window{0, 0, bm.width, bm.height};
+    const pixman_box32_t *clip = nullptr;
+    int count = 0;
+    if (dc.st.clip) {
+        clip = dc.st.clip->rects(&count);
+        if (count == 0)
+            return false;
+        const RECT e = dc.st.clip->box();
+        window = Box64{std::max<int64_t>(window.left, e.left), std::max<int64_t>(window.top, e.top),
+                       std::min<int64_t>(window.right, e.right),
+                       std::min<int64_t>(window.bottom, e.bottom)};
+    }
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int64_t n = adx >= ady ? adx : ady;
+    if (window.empty() || n == 0)
+        return false; // LineTo leaves out its last pixel: nothing to paint
+    ClippedFill out(bm, dcRawOfColor(dc, pen.color), clip, count);
+    if (adx == ady) {
+        // A diagonal: pixel k of the walk is (pMajor + k, pMinor +- k).
+        walkThinLine(
+            a, b, n, false, window, [](int64_t, int64_t, int64_t) {},
+            [&](int64_t pMajor, int64_t pMinor, int64_t dMinor, int64_t from, int64_t to) {
+                out.diagonal(pMajor, pMinor, dMinor > 0 ? 1 : -1, from, to);
+                return true;
+            });
+    } else if (adx >= ady) {
+        // Rows of consecutive pixels become one span each.
+        bool open = false;
+        int64_t row = 0, x0 = 0, x1 = 0;
+        walkThinLine(a, b, n, false, window, [&](int64_t major, int64_t minor, int64_t) {
+            if (open && minor == row && major == x1) {
+                ++x1;
+                return;
+            }
+            if (open)
+                out.span(row, x0, x1);
+            open = true;
+            row = minor, x0 = major, x1 = major + 1;
+        });
+        if (open)
+            out.span(row, x0, x1);
+    } else {
+        walkThinLine(a, b, n, false, window, [&](int64_t major, int64_t minor, int64_t) {
+            out.span(major, minor, minor + 1);
+        });
+    }
+    return out.painted();
 }
 
 // Wide pens (width w > 1, round ends and joins) are built from two pieces,
@@ -440,6 +673,12 @@ SG_API BOOL WINAPI LineTo(HDC hdc, int x, int y) {
             pathLineTo(*dc, to);
         } else {
             PenInfo pen = penInfo(*dc);
+            if (pen.thin() && !pen.dashes && !useGenericPaths()) {
+                if (paintThinSolidLine(*dc, pen, from, to))
+                    notifyPainted(*dc);
+                dc->st.position = to;
+                return TRUE;
+            }
             Box64 window = paintWindow(*dc);
             if (!pen.null && !window.empty()) {
                 StrokeAccumulator acc;

@@ -64,6 +64,10 @@ void resolveStrokeOrder(const StrokeAccumulator &acc, PixRegion &on, const PixRe
 // found without walking the hidden part.
 void strokeThinLine(const PenInfo &pen, POINT a, POINT b, bool includeLast, const Box64 &window,
                     StrokeAccumulator &acc);
+// LineTo's fast path for a thin solid pen: the pixels of strokeThinLine
+// (without the last) inside the surface and the clip region, painted in the
+// pen colour straight into the surface. True when a pixel was painted.
+bool paintThinSolidLine(Dc &dc, const PenInfo &pen, POINT a, POINT b);
 // A wide line: the body of the segment a-b and the dots of both ends.
 void strokeWideLine(const PenInfo &pen, POINT a, POINT b, const Box64 &window,
                     StrokeAccumulator &acc);
