@@ -55,10 +55,29 @@ constexpr BYTE kShading[44] = {51,  72,  87,  100, 112, 122, 131, 139, 146, 153,
 // The blank flap, in the work image clipped to the flap region: white, with
 // the diagonals u + v = t + i in the shading's greys. A brush or pen that
 // cannot be made fails the step.
+// Failure of the white brush, before anything of the flap is painted.
+constexpr int32_t EFX_ERR_NO_WHITE = -1000;
+
+// Deletes a plain (untracked) region at the end of a scope.
+class ScopedRegion {
+  public:
+    explicit ScopedRegion(HRGN region) : region_(region) {}
+    ~ScopedRegion() {
+        if (region_)
+            DeleteObject(region_);
+    }
+    ScopedRegion(const ScopedRegion &) = delete;
+    ScopedRegion &operator=(const ScopedRegion &) = delete;
+    HRGN get() const { return region_; }
+
+  private:
+    HRGN region_;
+};
+
 int32_t paintBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t) {
     HBRUSH white = CreateTrackedSolidBrush(RGB(255, 255, 255), EFX_AT);
     if (!white)
-        return EFX_ERR_RESOURCE;
+        return EFX_ERR_NO_WHITE;
     FillRgn(work, flap, white);
     DeleteTrackedObject(white, EFX_AT);
     for (int i = 0; i < 44; ++i) {
@@ -90,27 +109,153 @@ void paintMirroredFlap(HDC work, HDC picture, const PeelPiece &p, int64_t t) {
 
 } // namespace
 
+bool ignoresDestination(DWORD rop) {
+    const unsigned r = (rop >> 16) & 0xFF;
+    return (((r >> 1) ^ r) & 0x55) == 0;
+}
+
+namespace {
+
+// The rectangle of work pixels with corner-local pixels u0 <= u < u1 and
+// v0 <= v < v1.
+RECT localRect(const PeelPiece &p, int64_t u0, int64_t v0, int64_t u1, int64_t v1) {
+    const POINT a = p.grid(u0, v0), b = p.grid(u1, v1);
+    return RECT{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.x < b.x ? b.x : a.x,
+                a.y < b.y ? b.y : a.y};
+}
+
+// Makes `dirty` the pixels of the piece that a step from distance `before`
+// to t can change: the corner box's growth, and inside the previous box the
+// band of pixels with before - 1 <= u + v <= t + 43 (before the previous
+// fold's neighbour diagonal the new picture stays; beyond the last grey
+// diagonal a blank flap stays white), up to the far corner for a mirrored
+// flap, which moves as a whole. The band lies between the grid diagonals
+// u + v = a and u + v = b of changeBand and holds the pixels with
+// a - 1 <= u + v <= b - 1: two pixels' margin beyond those that matter, so
+// the centre rule's choice on its edges does not count. False when a region
+// cannot be made (the step then repaints its whole corner box).
+struct Band {
+    int64_t a, b;
+};
+Band changeBand(const PeelPiece &p, int64_t before, int64_t t, bool mirrored) {
+    return Band{before - 2, (mirrored ? p.w + p.h : t + 43) + 3};
+}
+
+bool stepChanges(HRGN dirty, HRGN scratch, const PeelPiece &p, int64_t before, int64_t t,
+                 bool mirrored) {
+    const int64_t bw = t < p.w ? t : p.w, bh = t < p.h ? t : p.h;
+    const int64_t pw = before < p.w ? before : p.w, ph = before < p.h ? before : p.h;
+    const auto [a, b] = changeBand(p, before, t, mirrored);
+    POINT band[4];
+    int n = 0;
+    if (a > 0) {
+        band[n++] = p.grid(a, 0);
+        band[n++] = p.grid(b, 0);
+        band[n++] = p.grid(0, b);
+        band[n++] = p.grid(0, a);
+    } else {
+        band[n++] = p.grid(0, 0);
+        band[n++] = p.grid(b, 0);
+        band[n++] = p.grid(0, b);
+    }
+    HRGN shape = CreatePolygonRgn(band, n, WINDING);
+    if (!shape)
+        return false;
+    const RECT growU = localRect(p, pw, 0, bw, bh), growV = localRect(p, 0, ph, pw, bh);
+    const RECT box = localRect(p, 0, 0, bw, bh);
+    const bool ok = SetRectRgn(scratch, growU.left, growU.top, growU.right, growU.bottom) &&
+                    CombineRgn(dirty, shape, scratch, RGN_OR) != ERROR &&
+                    SetRectRgn(scratch, growV.left, growV.top, growV.right, growV.bottom) &&
+                    CombineRgn(dirty, dirty, scratch, RGN_OR) != ERROR &&
+                    SetRectRgn(scratch, box.left, box.top, box.right, box.bottom) &&
+                    CombineRgn(dirty, dirty, scratch, RGN_AND) != ERROR;
+    DeleteObject(shape);
+    return ok;
+}
+
+} // namespace
+
 int32_t peelPieceStep(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
                       HDC flapPicture) {
+    return peelPieceStepFrom(c, work, p, t, nullptr, flapPicture);
+}
+
+void showPieceChanges(const EffectContext &c, HDC work, const PeelPiece &p, int64_t before,
+                      int64_t t, bool mirrored) {
+    const int64_t bw = t < p.w ? t : p.w, bh = t < p.h ? t : p.h;
+    const int64_t pw = before < p.w ? before : p.w, ph = before < p.h ? before : p.h;
+    auto show = [&](const RECT &r) {
+        if (r.right > r.left && r.bottom > r.top)
+            BitBlt(c.DestDC, addClamped(c.X, r.left), addClamped(c.Y, r.top), r.right - r.left,
+                   r.bottom - r.top, work, r.left, r.top, c.RasterOp);
+    };
+    show(localRect(p, pw, 0, bw, bh));
+    show(localRect(p, 0, ph, pw, bh));
+    // The band inside the previous box, in slabs of rows: each slab's
+    // rectangle holds its rows' part of the band.
+    constexpr int64_t kSlab = 64;
+    const auto [a, b] = changeBand(p, before, t, mirrored);
+    for (int64_t v0 = 0; v0 < ph; v0 += kSlab) {
+        const int64_t v1 = v0 + kSlab < ph ? v0 + kSlab : ph;
+        const int64_t u0 = a - v1 > 0 ? a - v1 : 0, u1 = b - v0 < pw ? b - v0 : pw;
+        if (u0 < u1)
+            show(localRect(p, u0, v0, u1, v1));
+    }
+}
+
+int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
+                          PeelChange *change, HDC flapPicture) {
     SelectClipRgn(work, nullptr);
     const int64_t bw = t < p.w ? t : p.w, bh = t < p.h ? t : p.h;
-    if (bw > 0 && bh > 0) {
-        const int64_t bx = p.flipU() ? p.w - bw : 0, by = p.flipV() ? p.h - bh : 0;
-        BitBlt(work, clamp32(p.x + bx), clamp32(p.y + by), clamp32(bw), clamp32(bh), c.SourceDC,
-               addClamped(c.SourceX, p.sx + bx), addClamped(c.SourceY, p.sy + by), c.RasterOp);
-    }
+    const int64_t bx = p.flipU() ? p.w - bw : 0, by = p.flipV() ? p.h - bh : 0;
+    auto copyBox = [&] {
+        if (bw > 0 && bh > 0)
+            BitBlt(work, clamp32(p.x + bx), clamp32(p.y + by), clamp32(bw), clamp32(bh), c.SourceDC,
+                   addClamped(c.SourceX, p.sx + bx), addClamped(c.SourceY, p.sy + by), c.RasterOp);
+    };
+    // With the pixels the step can change as the clip, everything below
+    // paints only those; every other pixel already holds what it would get.
+    const bool limited =
+        change &&
+        stepChanges(change->dirty, change->scratch, p, change->before, t, flapPicture != nullptr) &&
+        SelectClipRgn(work, change->dirty) != ERROR;
+    if (change)
+        change->limited = limited;
+    // Where a step stops early, the corner box is whole, as an unlimited
+    // step leaves it.
+    auto wholeBox = [&] {
+        if (!limited)
+            return;
+        SelectClipRgn(work, nullptr);
+        copyBox();
+    };
+    copyBox();
     // The fold meets the piece's edges at Eu and Ev; with A they bound the
     // peeled part mirrored across the fold, as far as it lies in the piece.
     const POINT flap[3] = {p.grid(bw, t - bw), p.grid(t - bh, bh), p.grid(bw, bh)};
     HRGN region = CreateTrackedPolygonRegion(flap, 3, WINDING, EFX_AT);
-    if (!region)
+    if (!region) {
+        wholeBox();
+        SelectClipRgn(work, nullptr);
         return EFX_ERR_RESOURCE;
-    SelectClipRgn(work, region);
-    int32_t r = EFX_OK;
-    if (flapPicture)
-        paintMirroredFlap(work, flapPicture, p, t);
+    }
+    if (limited)
+        ExtSelectClipRgn(work, region, RGN_AND);
     else
+        SelectClipRgn(work, region);
+    int32_t r = EFX_OK;
+    if (flapPicture) {
+        paintMirroredFlap(work, flapPicture, p, t);
+    } else {
         r = paintBlankFlap(work, region, p, t);
+        // A blank flap that fails before its white fill leaves the corner
+        // box as copied; one failing later has filled the flap (and beyond
+        // the changed pixels it was white already).
+        if (r == EFX_ERR_NO_WHITE)
+            wholeBox();
+        if (r != EFX_OK)
+            r = EFX_ERR_RESOURCE;
+    }
     SelectClipRgn(work, nullptr);
     DeleteTrackedObject(region, EFX_AT);
     return r;
@@ -123,22 +268,52 @@ namespace {
 // and followed by the delay, and the work image shown once more at the end.
 // A failed piece step still lets the other pieces of its step run, then ends
 // the stepping with -1.
+//
+// When the raster operation ignores the destination and the source is not
+// the destination, a piece's pixels after a step depend only on the step's
+// distance, so each step after the first repaints only the pixels that can
+// change since the piece's last step.
 int32_t peelSteps(const EffectContext &c, HDC work, const PeelPieces &pieces, HDC flapPicture) {
     const int64_t g = c.Grain;
     int64_t full = 0;
     for (int i = 0; i < pieces.count; ++i)
         full = pieces.piece[i].full() > full ? pieces.piece[i].full() : full;
     int32_t status = EFX_OK;
+    // Two display DCs may show the same screen: the source may then change
+    // under the shown steps, as it does when it is the destination.
+    const bool sameScreen =
+        GetObjectType(c.SourceDC) == OBJ_DC && GetObjectType(c.DestDC) == OBJ_DC;
+    const bool stable = ignoresDestination(c.RasterOp) && c.SourceDC != c.DestDC && !sameScreen;
+    ScopedRegion dirty(stable ? CreateRectRgn(0, 0, 0, 0) : nullptr);
+    ScopedRegion scratch(stable ? CreateRectRgn(0, 0, 0, 0) : nullptr);
+    int64_t before[4] = {-1, -1, -1, -1};
     auto show = [&] { BitBlt(c.DestDC, c.X, c.Y, c.Width, c.Height, work, 0, 0, c.RasterOp); };
     auto step = [&](int64_t t) {
+        int64_t from[4] = {-1, -1, -1, -1};
+        bool limited = true;
         for (int i = 0; i < pieces.count; ++i) {
             const PeelPiece &p = pieces.piece[i];
-            if (peelPieceStep(c, work, p, t < p.full() ? t : p.full(), flapPicture) != EFX_OK)
+            const int64_t at = t < p.full() ? t : p.full();
+            PeelChange change{dirty.get(), scratch.get(), before[i], false};
+            const bool known = dirty.get() && scratch.get() && before[i] >= 0;
+            if (peelPieceStepFrom(c, work, p, at, known ? &change : nullptr, flapPicture) != EFX_OK)
                 status = EFX_ERR_RESOURCE;
+            limited = limited && change.limited;
+            from[i] = before[i];
+            before[i] = at;
         }
         if (status != EFX_OK)
             return false;
-        show();
+        // Outside what the step painted, the destination already shows the
+        // work image: only the painted pixels need showing.
+        if (limited) {
+            for (int i = 0; i < pieces.count; ++i)
+                if (from[i] != before[i])
+                    showPieceChanges(c, work, pieces.piece[i], from[i], before[i],
+                                     flapPicture != nullptr);
+        } else {
+            show();
+        }
         busyWait(c.Delay);
         return true;
     };
@@ -181,6 +356,40 @@ struct FlapPicture {
     }
     FlapPicture(const FlapPicture &) = delete;
     FlapPicture &operator=(const FlapPicture &) = delete;
+};
+
+// A plain memory DC and bitmap in the work image's format holding a copy
+// of the flap picture, when the work image has direct colours; released at
+// the end of the scope.
+class ConvertedFlap {
+  public:
+    ConvertedFlap(HDC work, HDC picture, int width, int height) {
+        if (GetDeviceCaps(work, BITSPIXEL) <= 8)
+            return;
+        dc_ = CreateCompatibleDC(work);
+        bitmap_ = dc_ ? CreateCompatibleBitmap(work, width, height) : nullptr;
+        previous_ = bitmap_ ? SelectObject(dc_, bitmap_) : nullptr;
+        if (!previous_ || !BitBlt(dc_, 0, 0, width, height, picture, 0, 0, SRCCOPY))
+            release();
+    }
+    ~ConvertedFlap() { release(); }
+    ConvertedFlap(const ConvertedFlap &) = delete;
+    ConvertedFlap &operator=(const ConvertedFlap &) = delete;
+    HDC dc() const { return dc_; }
+
+  private:
+    void release() {
+        if (previous_)
+            SelectObject(dc_, previous_);
+        if (bitmap_)
+            DeleteObject(bitmap_);
+        if (dc_)
+            DeleteDC(dc_);
+        dc_ = nullptr, bitmap_ = nullptr, previous_ = nullptr;
+    }
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
 };
 
 } // namespace
@@ -232,7 +441,21 @@ int32_t effectMirroredPeel(const EffectCall &call) {
     PeelPieces pieces;
     pieces.add(0, 0, c.Width, c.Height, corner);
     pieces.limit = int64_t(c.Width) + c.Height + 1;
-    return peelSteps(c, work.dc(), pieces, flap.dc);
+    // On a direct-colour work image, the flap picture converted once to its
+    // format: every step then copies its pixels as they are, and they are
+    // those the conversion at every step would give. Without it (or on an
+    // indexed work image) the steps read the flap picture itself.
+    // The record's pixels are let go first (its DC holds a copy of them and
+    // skips the copy back to a freed record), the DC once the conversion is
+    // made: at most the work image, the DC's copy and the conversion live.
+    if (GetDeviceCaps(work.dc(), BITSPIXEL) > 8)
+        FreeImage(&flap.record);
+    ConvertedFlap converted(work.dc(), flap.dc, c.Height, c.Width);
+    if (converted.dc()) {
+        DeleteImageDC(flap.dc);
+        flap.dc = nullptr;
+    }
+    return peelSteps(c, work.dc(), pieces, converted.dc() ? converted.dc() : flap.dc);
 }
 
 } // namespace efx

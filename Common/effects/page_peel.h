@@ -56,6 +56,33 @@ PeelPieces peelPieces(int32_t variant, int64_t W, int64_t H);
 int32_t peelPieceStep(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
                       HDC flapPicture);
 
+// What a step needs to repaint only what changed since the piece's last
+// step at distance `before` (below t): two plain regions to work in.
+// `limited` tells whether the step painted only those pixels.
+struct PeelChange {
+    HRGN dirty, scratch;
+    int64_t before;
+    bool limited;
+};
+
+// The piece step after a step of the same piece at change->before, in a
+// work image that holds that step's result: the same pixels as
+// peelPieceStep, painting only those that can differ. Valid when the raster
+// operation ignores the destination and the source does not change between
+// the steps. A null change is peelPieceStep.
+int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
+                          PeelChange *change, HDC flapPicture);
+
+// Shows in the destination the work pixels of the piece that a limited step
+// from distance `before` to t may have changed (the work image at (0, 0) is
+// shown at the context's x, y), each with the context's raster operation.
+void showPieceChanges(const EffectContext &c, HDC work, const PeelPiece &p, int64_t before,
+                      int64_t t, bool mirrored);
+
+// Whether a raster operation's result is the same for every destination
+// pixel (it reads only the source and the pattern).
+bool ignoresDestination(DWORD rop);
+
 // Turns an image record holding the old picture into the flap picture of a
 // mirrored peel from `corner`: a quarter turn and a mirror that reflect it
 // across the anti-diagonal (top-left and bottom-right corners) or the main
