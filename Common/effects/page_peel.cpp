@@ -6,9 +6,13 @@
 // (page peels) or shows the old picture reflected across the fold line
 // (mirrored peels).
 //
-// Every step is composed in a work image holding the old picture and shown
-// whole. The classes make no progress report and cannot be stopped; each
-// shown step is followed by the delay.
+// Every step is composed in a work image holding the old picture and then
+// shown, so the destination never shows a half-drawn step. When the raster
+// operation ignores the destination (and the source cannot change under the
+// shown steps), a step after a piece's first repaints and shows only the
+// pixels that can differ from the piece's last step; the destination gets
+// the same pixels as from a whole step. The classes make no progress report
+// and cannot be stopped; each shown step is followed by the delay.
 //
 // Steps run t = 0, g, 2g, ... below the step limit; when the last of them
 // falls short of a piece's full distance w + h (g does not divide it, or the
