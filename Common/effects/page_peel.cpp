@@ -21,6 +21,7 @@
 // stepped beyond its full distance, so its flap stays within it.
 #include "page_peel.h"
 
+#include "../engine/step_surfaces.h"
 #include "effects.h"
 #include "paint.h"
 
@@ -273,21 +274,23 @@ namespace {
 // A failed piece step still lets the other pieces of its step run, then ends
 // the stepping with -1.
 //
-// When the raster operation ignores the destination and the source is not
-// the destination, a piece's pixels after a step depend only on the step's
-// distance, so each step after the first repaints only the pixels that can
-// change since the piece's last step.
+// When the raster operation ignores the destination and nothing but the
+// transition paints the surfaces (probeStepSurfaces), a piece's pixels after
+// a step depend only on the step's distance, so each step after the first
+// repaints and shows only the pixels that can change since the piece's last
+// step.
 int32_t peelSteps(const EffectContext &c, HDC work, const PeelPieces &pieces, HDC flapPicture) {
     const int64_t g = c.Grain;
     int64_t full = 0;
     for (int i = 0; i < pieces.count; ++i)
         full = pieces.piece[i].full() > full ? pieces.piece[i].full() : full;
     int32_t status = EFX_OK;
-    // Two display DCs may show the same screen: the source may then change
-    // under the shown steps, as it does when it is the destination.
-    const bool sameScreen =
-        GetObjectType(c.SourceDC) == OBJ_DC && GetObjectType(c.DestDC) == OBJ_DC;
-    const bool stable = ignoresDestination(c.RasterOp) && c.SourceDC != c.DestDC && !sameScreen;
+    // The surfaces must allow cut steps as a plain copy would (memory DCs of
+    // two bitmaps, painted 1:1), and the raster operation must not read the
+    // pixels it replaces.
+    EffectContext copy = c;
+    copy.RasterOp = SRCCOPY;
+    const bool stable = ignoresDestination(c.RasterOp) && probeStepSurfaces(copy).cut;
     ScopedRegion dirty(stable ? CreateRectRgn(0, 0, 0, 0) : nullptr);
     ScopedRegion scratch(stable ? CreateRectRgn(0, 0, 0, 0) : nullptr);
     int64_t before[4] = {-1, -1, -1, -1};

@@ -306,6 +306,77 @@ TEST_F(PagePeelSteps, EveryShownStepMatchesTheReference) {
             ASSERT_EQ(shots.frames[i], want[i]) << "shown step " << i;
     }
 }
+
+// A window may be painted over between two steps: on a screen destination
+// every step is shown whole. Here the screen's rectangle is blackened after
+// every shown step, and each step still shows the reference's picture.
+struct Blackened {
+    HDC screen;
+    DibSurface *view;
+    int x, y, w, h;
+    bool busy = false;
+    std::vector<LONGLONG> when;
+    std::vector<std::vector<uint32_t>> frames;
+};
+
+void onScreenPaint(HDC dc, void *user) {
+    auto *s = static_cast<Blackened *>(user);
+    if (dc != s->screen || s->busy)
+        return;
+    s->busy = true;
+    BitBlt(s->view->dc(), 0, 0, s->w, s->h, s->screen, s->x, s->y, SRCCOPY);
+    const LONGLONG now = sg_clock_reads();
+    if (s->when.empty() || s->when.back() != now) {
+        s->when.push_back(now);
+        s->frames.emplace_back();
+    }
+    s->frames.back() = pixelsOf(*s->view);
+    PatBlt(s->screen, s->x, s->y, s->w, s->h, BLACKNESS);
+    s->busy = false;
+}
+
+TEST_F(PagePeelSteps, AScreenDestinationIsShownWholeEveryStep) {
+    const Case k{false, 7, 41, 29, 5, 32, SRCCOPY};
+    auto src = picture(k.w + 6, k.h + 5, k.bpp, 2);
+    auto old = picture(k.w, k.h, k.bpp, 1);
+    // The reference: every step's rectangle as the whole-step routine shows it.
+    std::vector<std::vector<uint32_t>> want;
+    {
+        auto dest = picture(k.w, k.h, k.bpp, 1);
+        EffectContext c = contextFor(*dest, *src, k);
+        c.X = 0, c.Y = 0;
+        auto work = picture(k.w, k.h, k.bpp, 1);
+        const PeelPieces pieces = piecesOf(k);
+        for (int64_t t : distances(pieces, k.grain)) {
+            for (int i = 0; i < pieces.count; ++i)
+                referenceStep(c, work->dc(), pieces.piece[i], std::min(t, pieces.piece[i].full()),
+                              nullptr);
+            BitBlt(dest->dc(), 0, 0, k.w, k.h, work->dc(), 0, 0, SRCCOPY);
+            want.push_back(pixelsOf(*dest));
+        }
+        want.push_back(pixelsOf(*dest));
+    }
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    const int x0 = 30, y0 = 20;
+    BitBlt(screen, x0, y0, k.w, k.h, old->dc(), 0, 0, SRCCOPY);
+    DibSurface view(k.w, k.h, 32);
+    Blackened watch{screen, &view, x0, y0, k.w, k.h};
+    EffectContext c = contextFor(*src, *src, k);
+    c.DestDC = screen, c.X = x0, c.Y = y0, c.Delay = 1;
+    WaveRecord wave{};
+    const EffectCall call{c, wave, k.variant, 0, {0, 0, 0, 0}};
+    sg_clock_virtual(TRUE, 1000);
+    sg_set_paint_observer(&onScreenPaint, &watch);
+    const int32_t status = effectPagePeel(call);
+    sg_set_paint_observer(nullptr, nullptr);
+    sg_clock_virtual(FALSE, 0);
+    DeleteDC(screen);
+    ASSERT_EQ(status, 1);
+    ASSERT_EQ(watch.frames.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(watch.frames[i], want[i]) << "shown step " << i;
+}
 #endif
 
 } // namespace
