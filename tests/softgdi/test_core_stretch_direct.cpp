@@ -120,3 +120,43 @@ TEST_F(StretchDirect, MatchesTheGenericPath) {
 }
 
 } // namespace
+
+// Rows merged a pack at a time (runs of one to four source pixels) against
+// the generic path: rows wide enough for many packs and a tail, every
+// ratio class of a slight shrink, mirrored either side, whole or clipped
+// rows, one or several source rows a destination row.
+TEST_F(StretchDirect, SlightShrinksMergeLikeTheGenericPath) {
+    constexpr int kSrcW = 2100, kSrcH = 13, kW = 700, kH = 7;
+    std::mt19937 rng(8000);
+    Canvas src(kSrcW, kSrcH, 32), dst(kW, kH, 32);
+    ASSERT_TRUE(src.ok() && dst.ok());
+    src.randomize(rng);
+    dst.randomize(rng);
+    const std::vector<uint32_t> start = dst.pixels();
+    // Destination width, source width (a ratio of 1 to 4 and just past).
+    const std::pair<int, int> widths[] = {{64, 65},    {203, 240}, {517, 700},  {600, 1199},
+                                          {600, 1200}, {333, 701}, {400, 1000}, {450, 1349},
+                                          {450, 1350}, {211, 843}, {97, 390},   {690, 2100}};
+    for (int mode : {BLACKONWHITE, WHITEONBLACK})
+        for (const auto &[w, sw] : widths)
+            for (int mirror = 0; mirror < 4; ++mirror)
+                for (bool clipped : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "mode " << mode << ", " << w << " from " << sw << ", mirror "
+                                 << mirror << (clipped ? ", clipped" : ""));
+                    // Destination columns [3, 3 + w), source columns [0, sw);
+                    // a negative extent counts from the far end.
+                    Stretch at{3, 1, w, 5, 0, 0, sw, mirror % 2 ? 5 : 13};
+                    if (mirror & 1)
+                        at.x = 3 + w, at.w = -w;
+                    if (mirror & 2)
+                        at.sx = sw - 1, at.sw = -sw;
+                    HRGN clip = clipped ? CreateRectRgn(9, 0, 3 + w - 5, kH) : nullptr;
+                    const auto fast = stretchAll({at}, dst, start, &src, clip, mode, false);
+                    const auto generic = stretchAll({at}, dst, start, &src, clip, mode, true);
+                    if (clip)
+                        DeleteObject(clip);
+                    ASSERT_NE(fast, start);
+                    ASSERT_EQ(fast, generic);
+                }
+}

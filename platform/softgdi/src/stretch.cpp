@@ -403,8 +403,9 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
 // built by doubling (w[k] merges k .. k + P - 1, a few vector passes over
 // the row), and the run of n pixels starting at k is the merge of the
 // windows at k and at k + n - P: two reads a destination pixel. Where L is
-// 1, eight destination pixels read within 16 source pixels, and are merged
-// by permutes of that block.
+// at most 3 (a shrink to less than a quarter) and AVX2 is there, the runs
+// merge in packs instead (RunMerger::Pack): one vector pass and one
+// permute for up to eight destination pixels, no windows.
 template <bool And>
 [[gnu::always_inline]] inline uint32_t *windowPass(const uint32_t *from, uint32_t *to, size_t count,
                                                    size_t width) {
@@ -435,6 +436,7 @@ class RunMerger {
         }
         if (shortest < 1 || shortest >= 8 || longest > shortest + 1)
             return false;
+        L_ = shortest;
         P_ = 1;
         while (P_ * 2 <= shortest)
             P_ *= 2;
@@ -446,35 +448,27 @@ class RunMerger {
             first_[size_t(i)] = lo[i];
             second_[size_t(i)] = lo[i] + len[i] - P_;
         }
+        packs_.clear();
+#if defined(__x86_64__)
+        if (kAvx2 && L_ <= 3 && setUpPacks(lo, len))
+            return true;
+        packs_.clear();
+#endif
         w_[0].resize(P_ > 1 ? span : 0);
         w_[1].resize(P_ > 2 ? span : 0);
-        blocks_.clear();
-#if defined(__x86_64__)
-        if (P_ <= 2 && kAvx2) {
-            // Blocks of eight destination pixels reading within `reach`
-            // source pixels [base, base + reach) of the span (in either
-            // order: the columns may be mirrored), from the left: 16 for
-            // runs of 1 or 2 pixels, 32 for runs of 2 to 4.
-            reach_ = P_ == 1 ? 16 : 32;
-            for (int i = 0; i + 8 <= n; i += 8) {
-                Block b;
-                b.base = *std::min_element(lo + i, lo + i + 8);
-                for (int k = 0; k < 8; ++k) {
-                    b.first[k] = first_[size_t(i + k)] - b.base;
-                    b.second[k] = second_[size_t(i + k)] - b.base;
-                }
-                if (*std::max_element(b.first, b.first + 8) >= reach_ ||
-                    *std::max_element(b.second, b.second + 8) >= reach_ ||
-                    size_t(b.base) + size_t(reach_) > span)
-                    break;
-                blocks_.push_back(b);
-            }
-        }
-#endif
         return true;
     }
 
     template <bool And> void row(const uint32_t *in, uint32_t *out) {
+        size_t i = 0;
+#if defined(__x86_64__)
+        if (!packs_.empty()) {
+            i = mergePacks<And>(out, in);
+            for (; i < size_t(n_); ++i)
+                out[i] = mergeRun<And>(in + first_[i], second_[i] + P_ - first_[i]);
+            return;
+        }
+#endif
         const uint32_t *w = in;
         size_t valid = span_; // windows defined at [0, valid)
         for (int width = 1, t = 0; width < P_; width *= 2, t ^= 1) {
@@ -487,16 +481,6 @@ class RunMerger {
 #endif
             w = windowPassPlain<And>(w, w_[t].data(), valid, size_t(width));
         }
-        size_t i = 0;
-#if defined(__x86_64__)
-        if (!blocks_.empty()) {
-            if (reach_ == 16)
-                mergeBlocks(out, w, blocks_.data(), blocks_.size(), And);
-            else
-                mergeBlocks32(out, w, blocks_.data(), blocks_.size(), And);
-            i = blocks_.size() * 8;
-        }
-#endif
         const int32_t *a = first_.data(), *b = second_.data();
 #if defined(__x86_64__)
         if (kAvx2)
@@ -507,15 +491,88 @@ class RunMerger {
     }
 
   private:
-    struct Block {
-        int32_t base;
-        int32_t first[8], second[8];
+    // Runs of L or L + 1 pixels, L at most 3, in packs: the destination
+    // pixels (up to eight, in order) whose runs start within eight source
+    // pixels [base, base + 8). For every source pixel k, the merge of the
+    // L + 1 pixels from k with the last left out where no run of L + 1
+    // starts at k (`longRun_` all ones where one does) is one vector pass
+    // over the eight of a pack; one permute then puts each destination
+    // pixel's run, by its start, in its lane, and all eight lanes are
+    // stored: the next pack overwrites those past its own pixels.
+    struct Pack {
+        int32_t base, count;
+        uint8_t at[8]; // run start - base, per destination pixel
     };
+    bool setUpPacks(const int32_t *lo, const int32_t *len) {
+        longRun_.assign(span_, 0);
+        for (int i = 0; i < n_; ++i)
+            if (len[i] > L_)
+                longRun_[size_t(lo[i])] = ~0u;
+        // Runs sharing a start with different lengths (never from the DDA)
+        // cannot be told apart here.
+        for (int i = 0; i < n_; ++i)
+            if ((longRun_[size_t(lo[i])] != 0) != (len[i] > L_))
+                return false;
+        // A pack reads source pixels [base, base + L + 8) and writes
+        // destination pixels [start, start + 8).
+        for (int i = 0; i + 8 <= n_;) {
+            int a = lo[i], b = lo[i], count = 0;
+            while (count < 8 && i + count < n_) {
+                const int v = lo[i + count];
+                if (std::max(b, v) - std::min(a, v) >= 8)
+                    break;
+                a = std::min(a, v), b = std::max(b, v);
+                ++count;
+            }
+            if (size_t(a) + size_t(L_) + 8 > span_)
+                break;
+            Pack p{a, count, {}};
+            for (int k = 0; k < count; ++k)
+                p.at[k] = uint8_t(lo[i + k] - a);
+            packs_.push_back(p);
+            i += count;
+        }
+        return !packs_.empty();
+    }
+
 #if defined(__x86_64__)
-    __attribute__((target("avx2"))) static __m256i pick(__m256i low, __m256i high, __m256i at) {
-        const __m256i fromLow = _mm256_permutevar8x32_epi32(low, at);
-        const __m256i fromHigh = _mm256_permutevar8x32_epi32(high, at);
-        return _mm256_blendv_epi8(fromLow, fromHigh, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+    __attribute__((target("avx2"))) static __m256i load(const uint32_t *q) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+    }
+    template <bool And, int L>
+    __attribute__((target("avx2"))) static size_t packsWith(uint32_t *out, const uint32_t *in,
+                                                            const uint32_t *longRun,
+                                                            const Pack *packs, size_t count) {
+        size_t done = 0;
+        for (size_t j = 0; j < count; ++j) {
+            const Pack &p = packs[j];
+            const uint32_t *s = in + p.base;
+            __m256i u = load(s);
+            for (int t = 1; t < L; ++t)
+                u = And ? _mm256_and_si256(u, load(s + t)) : _mm256_or_si256(u, load(s + t));
+            const __m256i last = load(s + L), k = load(longRun + p.base);
+            // AND: u & (last | ~k); OR: u | (last & k).
+            u = And ? _mm256_andnot_si256(_mm256_andnot_si256(last, k), u)
+                    : _mm256_or_si256(u, _mm256_and_si256(last, k));
+            const __m256i at =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + done),
+                                _mm256_permutevar8x32_epi32(u, at));
+            done += size_t(p.count);
+        }
+        return done;
+    }
+    // Returns the destination pixels written, from the first.
+    template <bool And> size_t mergePacks(uint32_t *out, const uint32_t *in) const {
+        const uint32_t *k = longRun_.data();
+        switch (L_) {
+        case 1:
+            return packsWith<And, 1>(out, in, k, packs_.data(), packs_.size());
+        case 2:
+            return packsWith<And, 2>(out, in, k, packs_.data(), packs_.size());
+        default:
+            return packsWith<And, 3>(out, in, k, packs_.data(), packs_.size());
+        }
     }
     // Pixels [i, n) eight at a time by gathers; returns where it stopped.
     __attribute__((target("avx2"))) static size_t gatherPairs(uint32_t *out, const uint32_t *w,
@@ -532,51 +589,12 @@ class RunMerger {
         }
         return i;
     }
-    __attribute__((target("avx2"))) static void
-    mergeBlocks(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
-        for (size_t j = 0; j < count; ++j) {
-            const Block &b = blocks[j];
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base));
-            const __m256i high =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base + 8));
-            const __m256i x =
-                pick(low, high, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.first)));
-            const __m256i y =
-                pick(low, high, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.second)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
-                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
-        }
-    }
-    // The same within 32 pixels: four vectors, each lane taken from the
-    // one its index falls in.
-    __attribute__((target("avx2"))) static __m256i pick32(const __m256i *r, __m256i at) {
-        __m256i x = _mm256_permutevar8x32_epi32(r[0], at);
-        for (int k = 1; k < 4; ++k)
-            x = _mm256_blendv_epi8(x, _mm256_permutevar8x32_epi32(r[k], at),
-                                   _mm256_cmpgt_epi32(at, _mm256_set1_epi32(8 * k - 1)));
-        return x;
-    }
-    __attribute__((target("avx2"))) static void
-    mergeBlocks32(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
-        for (size_t j = 0; j < count; ++j) {
-            const Block &b = blocks[j];
-            __m256i r[4];
-            for (int k = 0; k < 4; ++k)
-                r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base + 8 * k));
-            const __m256i x =
-                pick32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.first)));
-            const __m256i y =
-                pick32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.second)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
-                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
-        }
-    }
 #endif
-    int P_ = 1, n_ = 0, reach_ = 16;
+    int L_ = 1, P_ = 1, n_ = 0;
     size_t span_ = 0;
     std::vector<int32_t> first_, second_;
-    std::vector<uint32_t> w_[2];
-    std::vector<Block> blocks_;
+    std::vector<uint32_t> w_[2], longRun_;
+    std::vector<Pack> packs_;
 };
 
 struct DirectStretch {
