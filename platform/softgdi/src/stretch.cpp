@@ -232,11 +232,24 @@ template <int V>
         return;
     }
     // A first vector, then stores aligned to the vector size (a store
-    // across two cache lines costs two), then a last one.
+    // across two cache lines costs two), four loads ahead of their stores
+    // where the run is long, then a last one.
     PixelVec<V> v;
     std::memcpy(&v, s, V);
     std::memcpy(d, &v, V);
-    for (size_t i = k - (uintptr_t(d) / 4) % k; i + k <= n; i += k) {
+    size_t i = k - (uintptr_t(d) / 4) % k;
+    for (; i + 4 * k <= n; i += 4 * k) {
+        PixelVec<V> a, b, c, e;
+        std::memcpy(&a, s + i, V);
+        std::memcpy(&b, s + i + k, V);
+        std::memcpy(&c, s + i + 2 * k, V);
+        std::memcpy(&e, s + i + 3 * k, V);
+        std::memcpy(d + i, &a, V);
+        std::memcpy(d + i + k, &b, V);
+        std::memcpy(d + i + 2 * k, &c, V);
+        std::memcpy(d + i + 3 * k, &e, V);
+    }
+    for (; i + k <= n; i += k) {
         std::memcpy(&v, s + i, V);
         std::memcpy(d + i, &v, V);
     }
@@ -403,9 +416,9 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
 // built by doubling (w[k] merges k .. k + P - 1, a few vector passes over
 // the row), and the run of n pixels starting at k is the merge of the
 // windows at k and at k + n - P: two reads a destination pixel. Where L is
-// at most 3 (a shrink to less than a quarter) and AVX2 is there, the runs
-// merge in packs instead (RunMerger::Pack): one vector pass and one
-// permute for up to eight destination pixels, no windows.
+// at most 6 (a shrink to more than a seventh) and AVX2 is there, the runs
+// merge in packs instead (RunMerger::Pack): a few vector loads and one or
+// two permutes for up to eight destination pixels, no windows.
 template <bool And>
 [[gnu::always_inline]] inline uint32_t *windowPass(const uint32_t *from, uint32_t *to, size_t count,
                                                    size_t width) {
@@ -450,7 +463,7 @@ class RunMerger {
         }
         packs_.clear();
 #if defined(__x86_64__)
-        if (kAvx2 && L_ <= 3 && setUpPacks(lo, len))
+        if (kAvx2 && L_ <= 6 && setUpPacks(lo, len))
             return true;
         packs_.clear();
 #endif
@@ -491,14 +504,15 @@ class RunMerger {
     }
 
   private:
-    // Runs of L or L + 1 pixels, L at most 3, in packs: the destination
+    // Runs of L or L + 1 pixels, L at most 6, in packs: the destination
     // pixels (up to eight, in order) whose runs start within eight source
     // pixels [base, base + 8). For every source pixel k, the merge of the
     // L + 1 pixels from k with the last left out where no run of L + 1
     // starts at k (`longRun_` all ones where one does) is one vector pass
     // over the eight of a pack; one permute then puts each destination
     // pixel's run, by its start, in its lane, and all eight lanes are
-    // stored: the next pack overwrites those past its own pixels.
+    // stored: the next pack overwrites those past its own pixels. (Wide
+    // packs, below, take 16 source pixels.)
     struct Pack {
         int32_t base, count;
         uint8_t at[8]; // run start - base, per destination pixel
@@ -513,23 +527,30 @@ class RunMerger {
         for (int i = 0; i < n_; ++i)
             if ((longRun_[size_t(lo[i])] != 0) != (len[i] > L_))
                 return false;
-        // A pack reads source pixels [base, base + L + 8) and writes
-        // destination pixels [start, start + 8).
+        // A pack reads source pixels [base, base + L + reach) and writes
+        // destination pixels [start, start + 8). Runs of one or two pixels
+        // take eight destination pixels a pack, from 16 source pixels,
+        // unless nearly all are of one pixel (a shrink by less than 5/4),
+        // where a pack of eight source pixels holds six or more runs and
+        // needs one permute instead of two.
+        wide_ = L_ == 1 && int64_t(n_) * 5 < int64_t(span_) * 4;
+        const int reach = wide_ ? 16 : 8;
+        packs_.reserve(size_t(n_ / 2 + 1));
         for (int i = 0; i + 8 <= n_;) {
             int a = lo[i], b = lo[i], count = 0;
             while (count < 8 && i + count < n_) {
                 const int v = lo[i + count];
-                if (std::max(b, v) - std::min(a, v) >= 8)
+                if (std::max(b, v) - std::min(a, v) >= reach)
                     break;
                 a = std::min(a, v), b = std::max(b, v);
                 ++count;
             }
-            if (size_t(a) + size_t(L_) + 8 > span_)
+            if (size_t(a) + size_t(L_) + size_t(reach) > span_ || (wide_ && count < 8))
                 break;
-            Pack p{a, count, {}};
-            for (int k = 0; k < count; ++k)
-                p.at[k] = uint8_t(lo[i + k] - a);
-            packs_.push_back(p);
+            Pack &p = packs_.emplace_back();
+            p.base = a, p.count = count;
+            for (int k = 0; k < 8; ++k)
+                p.at[k] = uint8_t(k < count ? lo[i + k] - a : 0);
             i += count;
         }
         return !packs_.empty();
@@ -538,6 +559,13 @@ class RunMerger {
 #if defined(__x86_64__)
     __attribute__((target("avx2"))) static __m256i load(const uint32_t *q) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+    }
+    // u merged with `last` in the lanes where k is all ones: AND,
+    // u & (last | ~k); OR, u | (last & k).
+    template <bool And>
+    __attribute__((target("avx2"))) static __m256i withLast(__m256i u, __m256i last, __m256i k) {
+        return And ? _mm256_andnot_si256(_mm256_andnot_si256(last, k), u)
+                   : _mm256_or_si256(u, _mm256_and_si256(last, k));
     }
     template <bool And, int L>
     __attribute__((target("avx2"))) static size_t packsWith(uint32_t *out, const uint32_t *in,
@@ -550,10 +578,7 @@ class RunMerger {
             __m256i u = load(s);
             for (int t = 1; t < L; ++t)
                 u = And ? _mm256_and_si256(u, load(s + t)) : _mm256_or_si256(u, load(s + t));
-            const __m256i last = load(s + L), k = load(longRun + p.base);
-            // AND: u & (last | ~k); OR: u | (last & k).
-            u = And ? _mm256_andnot_si256(_mm256_andnot_si256(last, k), u)
-                    : _mm256_or_si256(u, _mm256_and_si256(last, k));
+            u = withLast<And>(u, load(s + L), load(longRun + p.base));
             const __m256i at =
                 _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + done),
@@ -563,15 +588,44 @@ class RunMerger {
         return done;
     }
     // Returns the destination pixels written, from the first.
+    // Runs of one or two pixels, eight destination pixels a pack: the
+    // merges of the 16 source pixels from the base as two vectors, each
+    // lane permuted from the one its run start falls in.
+    template <bool And>
+    __attribute__((target("avx2"))) static size_t widePacks(uint32_t *out, const uint32_t *in,
+                                                            const uint32_t *longRun,
+                                                            const Pack *packs, size_t count) {
+        for (size_t j = 0; j < count; ++j) {
+            const Pack &p = packs[j];
+            const uint32_t *s = in + p.base, *k = longRun + p.base;
+            const __m256i low = withLast<And>(load(s), load(s + 1), load(k));
+            const __m256i high = withLast<And>(load(s + 8), load(s + 9), load(k + 8));
+            const __m256i at =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
+            const __m256i x = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, at),
+                                                 _mm256_permutevar8x32_epi32(high, at),
+                                                 _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8), x);
+        }
+        return count * 8;
+    }
     template <bool And> size_t mergePacks(uint32_t *out, const uint32_t *in) const {
         const uint32_t *k = longRun_.data();
+        if (wide_)
+            return widePacks<And>(out, in, k, packs_.data(), packs_.size());
         switch (L_) {
         case 1:
             return packsWith<And, 1>(out, in, k, packs_.data(), packs_.size());
         case 2:
             return packsWith<And, 2>(out, in, k, packs_.data(), packs_.size());
-        default:
+        case 3:
             return packsWith<And, 3>(out, in, k, packs_.data(), packs_.size());
+        case 4:
+            return packsWith<And, 4>(out, in, k, packs_.data(), packs_.size());
+        case 5:
+            return packsWith<And, 5>(out, in, k, packs_.data(), packs_.size());
+        default:
+            return packsWith<And, 6>(out, in, k, packs_.data(), packs_.size());
         }
     }
     // Pixels [i, n) eight at a time by gathers; returns where it stopped.
@@ -591,6 +645,7 @@ class RunMerger {
     }
 #endif
     int L_ = 1, P_ = 1, n_ = 0;
+    bool wide_ = false;
     size_t span_ = 0;
     std::vector<int32_t> first_, second_;
     std::vector<uint32_t> w_[2], longRun_;
