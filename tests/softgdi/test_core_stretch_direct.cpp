@@ -121,7 +121,7 @@ TEST_F(StretchDirect, MatchesTheGenericPath) {
 
 } // namespace
 
-// Rows merged a pack at a time (runs of one to seven source pixels) against
+// Rows merged a pack or eight runs at a time (runs of any length) against
 // the generic path: rows wide enough for many packs and a tail, every
 // ratio class of a slight shrink, mirrored either side, whole or clipped
 // rows, one or several source rows a destination row.
@@ -135,7 +135,8 @@ TEST_F(StretchDirect, SlightShrinksMergeLikeTheGenericPath) {
     const std::vector<uint32_t> start = dst.pixels();
     // Destination width, source width (a ratio of 1 to 4 and just past).
     // Destination width, source width: ratios from just above 1 to 7 and
-    // just past, each side of the pack kinds' limits (5/4, 2, 4, 7).
+    // past, each side of the limits of the pack kinds (5/4, 2, 7) and of
+    // runs merged eight at a time (8 and more).
     const std::pair<int, int> widths[] = {
         {64, 65},    {203, 240},  {400, 499},  {400, 501},  {517, 700},  {600, 1199},
         {600, 1200}, {333, 701},  {400, 1000}, {450, 1349}, {450, 1350}, {211, 843},

@@ -411,6 +411,48 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
         out[i] = mergeRun<And>(in + lo[i], len[i]);
 }
 
+#if defined(__x86_64__)
+// The same for runs of eight pixels or more, eight destination pixels at a
+// time: each run merged as one vector of eight lanes (its last vector
+// overlapping the one before it), then the eight vectors' lanes merged
+// together by a transposing reduction, one aligned-width store.
+__attribute__((target("avx2"))) inline __m256i load(const uint32_t *q) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+template <bool And> __attribute__((target("avx2"))) inline __m256i both(__m256i a, __m256i b) {
+    return And ? _mm256_and_si256(a, b) : _mm256_or_si256(a, b);
+}
+template <bool And>
+__attribute__((target("avx2"))) void
+mergeLongColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const int32_t *len, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v[8];
+        for (int j = 0; j < 8; ++j) {
+            const uint32_t *p = in + lo[i + j];
+            const int m = len[i + j];
+            __m256i a = load(p);
+            for (int k = 8; k < m - 8; k += 8)
+                a = both<And>(a, load(p + k));
+            v[j] = both<And>(a, load(p + m - 8));
+        }
+        __m256i t[4];
+        for (int j = 0; j < 4; ++j)
+            t[j] = both<And>(_mm256_unpacklo_epi32(v[2 * j], v[2 * j + 1]),
+                             _mm256_unpackhi_epi32(v[2 * j], v[2 * j + 1]));
+        const __m256i s0 =
+            both<And>(_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]));
+        const __m256i s1 =
+            both<And>(_mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            both<And>(_mm256_permute2x128_si256(s0, s1, 0x20),
+                                      _mm256_permute2x128_si256(s0, s1, 0x31)));
+    }
+    for (; i < n; ++i)
+        out[i] = mergeRun<And>(in + lo[i], len[i]);
+}
+#endif
+
 // The same for runs of L or L + 1 pixels (a DDA's shrink), a row at a time.
 // With P the largest power of two not above L, windows of P pixels are
 // built by doubling (w[k] merges k .. k + P - 1, a few vector passes over
@@ -689,6 +731,7 @@ bool stretchDirect(const DirectStretch &q) {
     // Runs of a few pixels (a slight shrink) merge a row at a time.
     RunMerger merger;
     bool byRuns = false;
+    [[maybe_unused]] bool longRuns = false;
     if (single || oneColumn) {
         buildColumnRuns(q.cols, q.box.left, q.box.right, q.srcWidth, q.spanLo, runs);
     } else {
@@ -700,6 +743,9 @@ bool stretchDirect(const DirectStretch &q) {
             len[size_t(i)] = q.cols.to(c) - q.cols.from(c);
         }
         byRuns = merger.setUp(lo.data(), len.data(), n, span);
+#if defined(__x86_64__)
+        longRuns = kAvx2 && *std::min_element(len.begin(), len.end()) >= 8;
+#endif
     }
     // Within one surface, rows whose runs are all plain copies with source
     // offsets (source column - destination column) that never decrease:
@@ -761,7 +807,16 @@ bool stretchDirect(const DirectStretch &q) {
                     merger.row<true>(in, to);
                 else
                     merger.row<false>(in, to);
-            } else if (isAnd) {
+            }
+#if defined(__x86_64__)
+            else if (longRuns) {
+                if (isAnd)
+                    mergeLongColumns<true>(to, in, lo.data(), len.data(), n);
+                else
+                    mergeLongColumns<false>(to, in, lo.data(), len.data(), n);
+            }
+#endif
+            else if (isAnd) {
                 mergeColumns<true>(to, in, lo.data(), len.data(), n);
             } else {
                 mergeColumns<false>(to, in, lo.data(), len.data(), n);
