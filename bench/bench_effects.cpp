@@ -2,7 +2,11 @@
 // frame-copies: its time divided by one frame memcpy. Beside each, its floor:
 // the pieces one run paints (recorded once, in a recording pass) copied by a
 // plain loop of memcpy rows in the same order, timed in the same run, and the
-// family's time over that floor.
+// family's time over that floor. A stretch that merges source pixels (a
+// shrink under BLACKONWHITE, WHITEONBLACK or HALFTONE) must read every
+// source pixel it merges, many more than it writes: its floor reads them
+// too (copyMerging), where a plain copy of the destination would leave
+// out most of the work any stretch has to do.
 #include "alloc_meter.h"
 #include "families.h"
 #include "ratios.h"
@@ -37,6 +41,12 @@ struct Piece {
     int x, y, w, h;
     int from; // 0 the source frame, 1 the destination frame, 2 a fill
     int sx, sy;
+    // A stretch that merges source pixels (BLACKONWHITE, WHITEONBLACK or
+    // HALFTONE, shrinking along an axis) reads every source pixel it
+    // merges, not only as many as it writes: its whole destination and
+    // source rectangles (normalised), from which the floor reads them all.
+    bool merges = false;
+    int dl = 0, dt = 0, dw = 0, dh = 0, sl = 0, st = 0, sw = 0, sh = 0;
 };
 
 struct Recording {
@@ -52,10 +62,10 @@ using ScrollDcFn = BOOL(WINAPI *)(HDC, int, int, const RECT *, const RECT *, HRG
 
 // Notes a piece of the destination frame, clipped to it (and, for a copy, to
 // the frame it reads from).
-void note(HDC dc, int64_t x, int64_t y, int64_t w, int64_t h, HDC src, int64_t sx, int64_t sy) {
+bool note(HDC dc, int64_t x, int64_t y, int64_t w, int64_t h, HDC src, int64_t sx, int64_t sy) {
     Recording *rec = gRecording;
     if (!rec || dc != rec->dest)
-        return;
+        return false;
     const int from = !src ? 2 : src == rec->dest ? 1 : 0;
     if (w < 0)
         x += w, w = -w;
@@ -68,9 +78,10 @@ void note(HDC dc, int64_t x, int64_t y, int64_t w, int64_t h, HDC src, int64_t s
         x1 = std::min<int64_t>(x1, x - sx + kFrameW), y1 = std::min<int64_t>(y1, y - sy + kFrameH);
     }
     if (x1 <= x0 || y1 <= y0)
-        return;
+        return false;
     rec->pieces.push_back(Piece{int(x0), int(y0), int(x1 - x0), int(y1 - y0), from,
                                 int(sx + (x0 - x)), int(sy + (y0 - y))});
+    return true;
 }
 
 BitBltFn gBitBlt = nullptr;
@@ -86,8 +97,18 @@ BOOL WINAPI recordStretchBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, i
                              int sh, DWORD rop) {
     // The destination rectangle, read from the source's rectangle corner
     // (a plain loop copies as many bytes whatever the scale or mirror).
-    note(d, x, y, w, h, s, std::min(sx, sx + sw + (sw < 0 ? 1 : 0)),
-         std::min(sy, sy + sh + (sh < 0 ? 1 : 0)));
+    const int sl = std::min(sx, sx + sw + (sw < 0 ? 1 : 0));
+    const int st = std::min(sy, sy + sh + (sh < 0 ? 1 : 0));
+    if (note(d, x, y, w, h, s, sl, st)) {
+        const int mode = GetStretchBltMode(d);
+        const int64_t aw = w < 0 ? -int64_t(w) : w, ah = h < 0 ? -int64_t(h) : h;
+        const int64_t asw = sw < 0 ? -int64_t(sw) : sw, ash = sh < 0 ? -int64_t(sh) : sh;
+        Piece &p = gRecording->pieces.back();
+        p.merges = mode != COLORONCOLOR && (asw > aw || ash > ah);
+        p.dl = int(w < 0 ? x + w : x), p.dt = int(h < 0 ? y + h : y), p.dw = int(aw),
+        p.dh = int(ah);
+        p.sl = sl, p.st = st, p.sw = int(asw), p.sh = int(ash);
+    }
     return gStretchBlt(d, x, y, w, h, s, sx, sy, sw, sh, rop);
 }
 BOOL WINAPI recordPatBlt(HDC d, int x, int y, int w, int h, DWORD rop) {
@@ -222,8 +243,68 @@ const std::vector<Piece> &piecesOf(UINT code, BenchSurface &src, BenchSurface &d
     return out;
 }
 
+// Reads every byte of [p, p + bytes) (its words ORed together), as fast as
+// a vector loop can.
+typedef uint64_t Words4 __attribute__((vector_size(32)));
+template <class V>
+[[gnu::always_inline]] inline uint64_t readBytesWith(const uint8_t *p, size_t bytes) {
+    V a{}, b{};
+    size_t i = 0;
+    for (; i + 2 * sizeof(V) <= bytes; i += 2 * sizeof(V)) {
+        V x, y;
+        std::memcpy(&x, p + i, sizeof(V));
+        std::memcpy(&y, p + i + sizeof(V), sizeof(V));
+        a |= x, b |= y;
+    }
+    a |= b;
+    uint64_t r = 0;
+    for (size_t k = 0; k < sizeof(V) / 8; ++k)
+        r |= a[k];
+    for (; i < bytes; ++i)
+        r |= p[i];
+    return r;
+}
+__attribute__((target("avx2"))) uint64_t readBytesAvx2(const uint8_t *p, size_t bytes) {
+    return readBytesWith<Words4>(p, bytes);
+}
+uint64_t readBytes(const uint8_t *p, size_t bytes) {
+    typedef uint64_t Words2 __attribute__((vector_size(16)));
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? readBytesAvx2(p, bytes) : readBytesWith<Words2>(p, bytes);
+}
+
+// A merging stretch's piece: each destination row is one memcpy from the
+// first source row it merges, and every other source pixel the row merges
+// (the rest of its columns in that row, all of them in its other rows) is
+// read once. Those are exactly the reads and writes the stretch needs: a
+// pixel merged by AND or OR is read whatever it holds.
+uint64_t copyMerging(const Piece &p, uint32_t *dst, const uint32_t *src, size_t stride) {
+    uint64_t seen = 0;
+    const int64_t c0 = std::max<int64_t>(p.sl + int64_t(p.x - p.dl) * p.sw / p.dw, 0);
+    const int64_t c1 = std::min<int64_t>(
+        std::max<int64_t>(p.sl + int64_t(p.x - p.dl + p.w) * p.sw / p.dw, c0 + 1), kFrameW);
+    const int64_t copyFrom = std::min<int64_t>(c0, kFrameW - p.w);
+    for (int j = 0; j < p.h; ++j) {
+        const int64_t i = p.y - p.dt + j;
+        const int64_t r0 = std::min<int64_t>(p.st + i * p.sh / p.dh, kFrameH - 1);
+        const int64_t r1 =
+            std::min<int64_t>(std::max<int64_t>(p.st + (i + 1) * p.sh / p.dh, r0 + 1), kFrameH);
+        const uint32_t *first = src + size_t(r0) * stride;
+        std::memmove(dst + size_t(p.y + j) * stride + size_t(p.x), first + copyFrom,
+                     size_t(p.w) * 4);
+        if (c1 > copyFrom + p.w)
+            seen |= readBytes(reinterpret_cast<const uint8_t *>(first + copyFrom + p.w),
+                              size_t(c1 - copyFrom - p.w) * 4);
+        for (int64_t r = r0 + 1; r < r1; ++r)
+            seen |= readBytes(reinterpret_cast<const uint8_t *>(src + size_t(r) * stride + c0),
+                              size_t(c1 - c0) * 4);
+    }
+    return seen;
+}
+
 // The floor of one family: its recorded pieces, each row one memcpy (a fill
-// one memset), in order, between two frame buffers.
+// one memset), in order, between two frame buffers; a merging stretch also
+// reads the source pixels it merges (copyMerging).
 void Effect_Floor(benchmark::State &state) {
     const UINT code = UINT(state.range(0));
     BenchSurface src, dst;
@@ -241,6 +322,11 @@ void Effect_Floor(benchmark::State &state) {
             if (p.from == 2) {
                 for (int j = 0; j < p.h; ++j)
                     std::memset(to + size_t(j) * stride, 0, bytes);
+                continue;
+            }
+            if (p.merges) {
+                benchmark::DoNotOptimize(
+                    copyMerging(p, dst.bits, p.from == 1 ? dst.bits : src.bits, stride));
                 continue;
             }
             const uint32_t *from =

@@ -226,4 +226,25 @@ const RegisterRatio kBlendRatios[] = {
                    "AlphaBlend_Generic_Frame/1", "AlphaBlend_Rows_Frame/1", 1, "", 1e9}),
 };
 
+// A BLACKONWHITE shrink of a band's rows (1920 x 32, small enough to stay
+// in the cache) to `width` columns, rows 1:1: the merge work of one step
+// of a stretch-in from the side, without the memory system.
+void StretchBlt_ShrinkRows_Band(benchmark::State &state) {
+    BenchSurface src(kFrameW, 32), dst(kFrameW, 32);
+    const int width = int(state.range(0));
+    SetStretchBltMode(dst.dc, BLACKONWHITE);
+    for (auto _ : state)
+        StretchBlt(dst.dc, 0, 0, width, 32, src.dc, 0, 0, kFrameW, 32, SRCCOPY);
+}
+BENCHMARK(StretchBlt_ShrinkRows_Band)
+    ->Arg(1800)
+    ->Arg(1440)
+    ->Arg(1100)
+    ->Arg(800)
+    ->Arg(560)
+    ->Arg(400)
+    ->Arg(200)
+    ->Arg(60)
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace

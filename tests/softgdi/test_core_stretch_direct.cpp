@@ -120,3 +120,62 @@ TEST_F(StretchDirect, MatchesTheGenericPath) {
 }
 
 } // namespace
+
+// Rows merged a pack or eight runs at a time (runs of any length) against
+// the generic path: rows wide enough for many packs and a tail, ratios
+// from just above 1 to 7 and past, each side of the limits of the pack
+// kinds (5/4, 2, 7) and of runs merged eight at a time (8 and more),
+// mirrored either side, whole or clipped rows, one or several source rows
+// a destination row. Random pixels test the slight shrinks; a long run's
+// AND (OR) of random pixels is nearly always 0 (all ones), so sources
+// mostly of the mode's neutral value with a few bits flipped test what
+// each run merges.
+TEST_F(StretchDirect, ShrinksMergeLikeTheGenericPath) {
+    constexpr int kSrcW = 2100, kSrcH = 13, kW = 700, kH = 7;
+    std::mt19937 rng(8000);
+    Canvas src(kSrcW, kSrcH, 32), dst(kW, kH, 32);
+    ASSERT_TRUE(src.ok() && dst.ok());
+    dst.randomize(rng);
+    const std::vector<uint32_t> start = dst.pixels();
+    // Destination width, source width.
+    const std::pair<int, int> widths[] = {
+        {64, 65},    {203, 240},  {400, 499},  {400, 501},  {517, 700},  {600, 1199},
+        {600, 1200}, {333, 701},  {400, 1000}, {450, 1349}, {450, 1350}, {211, 843},
+        {97, 390},   {690, 2100}, {100, 450},  {120, 700},  {300, 1999}, {250, 1750},
+        {211, 1700}, {100, 900},  {30, 2000},  {7, 2000}};
+    for (int mode : {BLACKONWHITE, WHITEONBLACK})
+        for (bool sparse : {false, true}) {
+            if (sparse) {
+                const uint32_t neutral = mode == BLACKONWHITE ? 0x00FFFFFFu : 0u;
+                std::vector<uint32_t> px(size_t(kSrcW) * kSrcH, neutral);
+                for (uint32_t &v : px)
+                    if (rng() % 16 == 0)
+                        v ^= 1u << (rng() % 24);
+                src.setPixels(px);
+            } else {
+                src.randomize(rng);
+            }
+            for (const auto &[w, sw] : widths)
+                for (int mirror = 0; mirror < 4; ++mirror)
+                    for (bool clipped : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "mode " << mode << (sparse ? ", sparse, " : ", ") << w
+                                     << " from " << sw << ", mirror " << mirror
+                                     << (clipped ? ", clipped" : ""));
+                        // Destination columns [3, 3 + w), source columns
+                        // [0, sw); a negative extent counts from the far end.
+                        Stretch at{3, 1, w, 5, 0, 0, sw, mirror % 2 ? 5 : 13};
+                        if (mirror & 1)
+                            at.x = 3 + w, at.w = -w;
+                        if (mirror & 2)
+                            at.sx = sw - 1, at.sw = -sw;
+                        HRGN clip = clipped ? CreateRectRgn(9, 0, 3 + w - 2, kH) : nullptr;
+                        const auto fast = stretchAll({at}, dst, start, &src, clip, mode, false);
+                        const auto generic = stretchAll({at}, dst, start, &src, clip, mode, true);
+                        if (clip)
+                            DeleteObject(clip);
+                        ASSERT_NE(fast, start);
+                        ASSERT_EQ(fast, generic);
+                    }
+        }
+}

@@ -232,11 +232,24 @@ template <int V>
         return;
     }
     // A first vector, then stores aligned to the vector size (a store
-    // across two cache lines costs two), then a last one.
+    // across two cache lines costs two), four loads ahead of their stores
+    // where the run is long, then a last one.
     PixelVec<V> v;
     std::memcpy(&v, s, V);
     std::memcpy(d, &v, V);
-    for (size_t i = k - (uintptr_t(d) / 4) % k; i + k <= n; i += k) {
+    size_t i = k - (uintptr_t(d) / 4) % k;
+    for (; i + 4 * k <= n; i += 4 * k) {
+        PixelVec<V> a, b, c, e;
+        std::memcpy(&a, s + i, V);
+        std::memcpy(&b, s + i + k, V);
+        std::memcpy(&c, s + i + 2 * k, V);
+        std::memcpy(&e, s + i + 3 * k, V);
+        std::memcpy(d + i, &a, V);
+        std::memcpy(d + i + k, &b, V);
+        std::memcpy(d + i + 2 * k, &c, V);
+        std::memcpy(d + i + 3 * k, &e, V);
+    }
+    for (; i + k <= n; i += k) {
         std::memcpy(&v, s + i, V);
         std::memcpy(d + i, &v, V);
     }
@@ -398,13 +411,56 @@ void mergeColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const in
         out[i] = mergeRun<And>(in + lo[i], len[i]);
 }
 
+#if defined(__x86_64__)
+// The same for runs of eight pixels or more, eight destination pixels at a
+// time: each run merged as one vector of eight lanes (its last vector
+// overlapping the one before it), then the eight vectors' lanes merged
+// together by a transposing reduction, one aligned-width store.
+__attribute__((target("avx2"))) inline __m256i load(const uint32_t *q) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+template <bool And> __attribute__((target("avx2"))) inline __m256i both(__m256i a, __m256i b) {
+    return And ? _mm256_and_si256(a, b) : _mm256_or_si256(a, b);
+}
+template <bool And>
+__attribute__((target("avx2"))) void
+mergeLongColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const int32_t *len, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v[8];
+        for (int j = 0; j < 8; ++j) {
+            const uint32_t *p = in + lo[i + j];
+            const int m = len[i + j];
+            __m256i a = load(p);
+            for (int k = 8; k < m - 8; k += 8)
+                a = both<And>(a, load(p + k));
+            v[j] = both<And>(a, load(p + m - 8));
+        }
+        __m256i t[4];
+        for (int j = 0; j < 4; ++j)
+            t[j] = both<And>(_mm256_unpacklo_epi32(v[2 * j], v[2 * j + 1]),
+                             _mm256_unpackhi_epi32(v[2 * j], v[2 * j + 1]));
+        const __m256i s0 =
+            both<And>(_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]));
+        const __m256i s1 =
+            both<And>(_mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            both<And>(_mm256_permute2x128_si256(s0, s1, 0x20),
+                                      _mm256_permute2x128_si256(s0, s1, 0x31)));
+    }
+    for (; i < n; ++i)
+        out[i] = mergeRun<And>(in + lo[i], len[i]);
+}
+#endif
+
 // The same for runs of L or L + 1 pixels (a DDA's shrink), a row at a time.
 // With P the largest power of two not above L, windows of P pixels are
 // built by doubling (w[k] merges k .. k + P - 1, a few vector passes over
 // the row), and the run of n pixels starting at k is the merge of the
 // windows at k and at k + n - P: two reads a destination pixel. Where L is
-// 1, eight destination pixels read within 16 source pixels, and are merged
-// by permutes of that block.
+// at most 6 (a shrink to more than a seventh) and AVX2 is there, the runs
+// merge in packs instead (RunMerger::Pack): a few vector loads and one or
+// two permutes for up to eight destination pixels, no windows.
 template <bool And>
 [[gnu::always_inline]] inline uint32_t *windowPass(const uint32_t *from, uint32_t *to, size_t count,
                                                    size_t width) {
@@ -435,6 +491,7 @@ class RunMerger {
         }
         if (shortest < 1 || shortest >= 8 || longest > shortest + 1)
             return false;
+        L_ = shortest;
         P_ = 1;
         while (P_ * 2 <= shortest)
             P_ *= 2;
@@ -446,35 +503,27 @@ class RunMerger {
             first_[size_t(i)] = lo[i];
             second_[size_t(i)] = lo[i] + len[i] - P_;
         }
+        packs_.clear();
+#if defined(__x86_64__)
+        if (kAvx2 && L_ <= 6 && setUpPacks(lo, len))
+            return true;
+        packs_.clear();
+#endif
         w_[0].resize(P_ > 1 ? span : 0);
         w_[1].resize(P_ > 2 ? span : 0);
-        blocks_.clear();
-#if defined(__x86_64__)
-        if (P_ <= 2 && kAvx2) {
-            // Blocks of eight destination pixels reading within `reach`
-            // source pixels [base, base + reach) of the span (in either
-            // order: the columns may be mirrored), from the left: 16 for
-            // runs of 1 or 2 pixels, 32 for runs of 2 to 4.
-            reach_ = P_ == 1 ? 16 : 32;
-            for (int i = 0; i + 8 <= n; i += 8) {
-                Block b;
-                b.base = *std::min_element(lo + i, lo + i + 8);
-                for (int k = 0; k < 8; ++k) {
-                    b.first[k] = first_[size_t(i + k)] - b.base;
-                    b.second[k] = second_[size_t(i + k)] - b.base;
-                }
-                if (*std::max_element(b.first, b.first + 8) >= reach_ ||
-                    *std::max_element(b.second, b.second + 8) >= reach_ ||
-                    size_t(b.base) + size_t(reach_) > span)
-                    break;
-                blocks_.push_back(b);
-            }
-        }
-#endif
         return true;
     }
 
     template <bool And> void row(const uint32_t *in, uint32_t *out) {
+        size_t i = 0;
+#if defined(__x86_64__)
+        if (!packs_.empty()) {
+            i = mergePacks<And>(out, in);
+            for (; i < size_t(n_); ++i)
+                out[i] = mergeRun<And>(in + first_[i], second_[i] + P_ - first_[i]);
+            return;
+        }
+#endif
         const uint32_t *w = in;
         size_t valid = span_; // windows defined at [0, valid)
         for (int width = 1, t = 0; width < P_; width *= 2, t ^= 1) {
@@ -487,16 +536,6 @@ class RunMerger {
 #endif
             w = windowPassPlain<And>(w, w_[t].data(), valid, size_t(width));
         }
-        size_t i = 0;
-#if defined(__x86_64__)
-        if (!blocks_.empty()) {
-            if (reach_ == 16)
-                mergeBlocks(out, w, blocks_.data(), blocks_.size(), And);
-            else
-                mergeBlocks32(out, w, blocks_.data(), blocks_.size(), And);
-            i = blocks_.size() * 8;
-        }
-#endif
         const int32_t *a = first_.data(), *b = second_.data();
 #if defined(__x86_64__)
         if (kAvx2)
@@ -507,15 +546,129 @@ class RunMerger {
     }
 
   private:
-    struct Block {
-        int32_t base;
-        int32_t first[8], second[8];
+    // Runs of L or L + 1 pixels, L at most 6, in packs: the destination
+    // pixels (up to eight, in order) whose runs start within eight source
+    // pixels [base, base + 8). For every source pixel k, the merge of the
+    // L + 1 pixels from k with the last left out where no run of L + 1
+    // starts at k (`longRun_` all ones where one does) is one vector pass
+    // over the eight of a pack; one permute then puts each destination
+    // pixel's run, by its start, in its lane, and all eight lanes are
+    // stored: the next pack overwrites those past its own pixels. (Wide
+    // packs, below, take 16 source pixels.)
+    struct Pack {
+        int32_t base, count;
+        uint8_t at[8]; // run start - base, per destination pixel
     };
+    bool setUpPacks(const int32_t *lo, const int32_t *len) {
+        longRun_.assign(span_, 0);
+        for (int i = 0; i < n_; ++i)
+            if (len[i] > L_)
+                longRun_[size_t(lo[i])] = ~0u;
+        // Runs sharing a start with different lengths (never from the DDA)
+        // cannot be told apart here.
+        for (int i = 0; i < n_; ++i)
+            if ((longRun_[size_t(lo[i])] != 0) != (len[i] > L_))
+                return false;
+        // A pack reads source pixels [base, base + L + reach) and writes
+        // destination pixels [start, start + 8). Runs of one or two pixels
+        // take eight destination pixels a pack, from 16 source pixels,
+        // unless nearly all are of one pixel (a shrink by less than 5/4),
+        // where a pack of eight source pixels holds six or more runs and
+        // needs one permute instead of two.
+        wide_ = L_ == 1 && int64_t(n_) * 5 < int64_t(span_) * 4;
+        const int reach = wide_ ? 16 : 8;
+        packs_.reserve(size_t(n_ / 2 + 1));
+        for (int i = 0; i + 8 <= n_;) {
+            int a = lo[i], b = lo[i], count = 0;
+            while (count < 8 && i + count < n_) {
+                const int v = lo[i + count];
+                if (std::max(b, v) - std::min(a, v) >= reach)
+                    break;
+                a = std::min(a, v), b = std::max(b, v);
+                ++count;
+            }
+            if (size_t(a) + size_t(L_) + size_t(reach) > span_ || (wide_ && count < 8))
+                break;
+            Pack &p = packs_.emplace_back();
+            p.base = a, p.count = count;
+            for (int k = 0; k < 8; ++k)
+                p.at[k] = uint8_t(k < count ? lo[i + k] - a : 0);
+            i += count;
+        }
+        return !packs_.empty();
+    }
+
 #if defined(__x86_64__)
-    __attribute__((target("avx2"))) static __m256i pick(__m256i low, __m256i high, __m256i at) {
-        const __m256i fromLow = _mm256_permutevar8x32_epi32(low, at);
-        const __m256i fromHigh = _mm256_permutevar8x32_epi32(high, at);
-        return _mm256_blendv_epi8(fromLow, fromHigh, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+    __attribute__((target("avx2"))) static __m256i load(const uint32_t *q) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+    }
+    // u merged with `last` in the lanes where k is all ones: AND,
+    // u & (last | ~k); OR, u | (last & k).
+    template <bool And>
+    __attribute__((target("avx2"))) static __m256i withLast(__m256i u, __m256i last, __m256i k) {
+        return And ? _mm256_andnot_si256(_mm256_andnot_si256(last, k), u)
+                   : _mm256_or_si256(u, _mm256_and_si256(last, k));
+    }
+    template <bool And, int L>
+    __attribute__((target("avx2"))) static size_t packsWith(uint32_t *out, const uint32_t *in,
+                                                            const uint32_t *longRun,
+                                                            const Pack *packs, size_t count) {
+        size_t done = 0;
+        for (size_t j = 0; j < count; ++j) {
+            const Pack &p = packs[j];
+            const uint32_t *s = in + p.base;
+            __m256i u = load(s);
+            for (int t = 1; t < L; ++t)
+                u = And ? _mm256_and_si256(u, load(s + t)) : _mm256_or_si256(u, load(s + t));
+            u = withLast<And>(u, load(s + L), load(longRun + p.base));
+            const __m256i at =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + done),
+                                _mm256_permutevar8x32_epi32(u, at));
+            done += size_t(p.count);
+        }
+        return done;
+    }
+    // Returns the destination pixels written, from the first.
+    // Runs of one or two pixels, eight destination pixels a pack: the
+    // merges of the 16 source pixels from the base as two vectors, each
+    // lane permuted from the one its run start falls in.
+    template <bool And>
+    __attribute__((target("avx2"))) static size_t widePacks(uint32_t *out, const uint32_t *in,
+                                                            const uint32_t *longRun,
+                                                            const Pack *packs, size_t count) {
+        for (size_t j = 0; j < count; ++j) {
+            const Pack &p = packs[j];
+            const uint32_t *s = in + p.base, *k = longRun + p.base;
+            const __m256i low = withLast<And>(load(s), load(s + 1), load(k));
+            const __m256i high = withLast<And>(load(s + 8), load(s + 9), load(k + 8));
+            const __m256i at =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
+            const __m256i x = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, at),
+                                                 _mm256_permutevar8x32_epi32(high, at),
+                                                 _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8), x);
+        }
+        return count * 8;
+    }
+    template <bool And> size_t mergePacks(uint32_t *out, const uint32_t *in) const {
+        const uint32_t *k = longRun_.data();
+        if (wide_)
+            return widePacks<And>(out, in, k, packs_.data(), packs_.size());
+        switch (L_) {
+        case 1:
+            return packsWith<And, 1>(out, in, k, packs_.data(), packs_.size());
+        case 2:
+            return packsWith<And, 2>(out, in, k, packs_.data(), packs_.size());
+        case 3:
+            return packsWith<And, 3>(out, in, k, packs_.data(), packs_.size());
+        case 4:
+            return packsWith<And, 4>(out, in, k, packs_.data(), packs_.size());
+        case 5:
+            return packsWith<And, 5>(out, in, k, packs_.data(), packs_.size());
+        default:
+            return packsWith<And, 6>(out, in, k, packs_.data(), packs_.size());
+        }
     }
     // Pixels [i, n) eight at a time by gathers; returns where it stopped.
     __attribute__((target("avx2"))) static size_t gatherPairs(uint32_t *out, const uint32_t *w,
@@ -532,51 +685,13 @@ class RunMerger {
         }
         return i;
     }
-    __attribute__((target("avx2"))) static void
-    mergeBlocks(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
-        for (size_t j = 0; j < count; ++j) {
-            const Block &b = blocks[j];
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base));
-            const __m256i high =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base + 8));
-            const __m256i x =
-                pick(low, high, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.first)));
-            const __m256i y =
-                pick(low, high, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.second)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
-                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
-        }
-    }
-    // The same within 32 pixels: four vectors, each lane taken from the
-    // one its index falls in.
-    __attribute__((target("avx2"))) static __m256i pick32(const __m256i *r, __m256i at) {
-        __m256i x = _mm256_permutevar8x32_epi32(r[0], at);
-        for (int k = 1; k < 4; ++k)
-            x = _mm256_blendv_epi8(x, _mm256_permutevar8x32_epi32(r[k], at),
-                                   _mm256_cmpgt_epi32(at, _mm256_set1_epi32(8 * k - 1)));
-        return x;
-    }
-    __attribute__((target("avx2"))) static void
-    mergeBlocks32(uint32_t *out, const uint32_t *w, const Block *blocks, size_t count, bool isAnd) {
-        for (size_t j = 0; j < count; ++j) {
-            const Block &b = blocks[j];
-            __m256i r[4];
-            for (int k = 0; k < 4; ++k)
-                r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + b.base + 8 * k));
-            const __m256i x =
-                pick32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.first)));
-            const __m256i y =
-                pick32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.second)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8),
-                                isAnd ? _mm256_and_si256(x, y) : _mm256_or_si256(x, y));
-        }
-    }
 #endif
-    int P_ = 1, n_ = 0, reach_ = 16;
+    int L_ = 1, P_ = 1, n_ = 0;
+    bool wide_ = false;
     size_t span_ = 0;
     std::vector<int32_t> first_, second_;
-    std::vector<uint32_t> w_[2];
-    std::vector<Block> blocks_;
+    std::vector<uint32_t> w_[2], longRun_;
+    std::vector<Pack> packs_;
 };
 
 struct DirectStretch {
@@ -616,6 +731,7 @@ bool stretchDirect(const DirectStretch &q) {
     // Runs of a few pixels (a slight shrink) merge a row at a time.
     RunMerger merger;
     bool byRuns = false;
+    [[maybe_unused]] bool longRuns = false;
     if (single || oneColumn) {
         buildColumnRuns(q.cols, q.box.left, q.box.right, q.srcWidth, q.spanLo, runs);
     } else {
@@ -627,6 +743,9 @@ bool stretchDirect(const DirectStretch &q) {
             len[size_t(i)] = q.cols.to(c) - q.cols.from(c);
         }
         byRuns = merger.setUp(lo.data(), len.data(), n, span);
+#if defined(__x86_64__)
+        longRuns = kAvx2 && *std::min_element(len.begin(), len.end()) >= 8;
+#endif
     }
     // Within one surface, rows whose runs are all plain copies with source
     // offsets (source column - destination column) that never decrease:
@@ -688,7 +807,16 @@ bool stretchDirect(const DirectStretch &q) {
                     merger.row<true>(in, to);
                 else
                     merger.row<false>(in, to);
-            } else if (isAnd) {
+            }
+#if defined(__x86_64__)
+            else if (longRuns) {
+                if (isAnd)
+                    mergeLongColumns<true>(to, in, lo.data(), len.data(), n);
+                else
+                    mergeLongColumns<false>(to, in, lo.data(), len.data(), n);
+            }
+#endif
+            else if (isAnd) {
                 mergeColumns<true>(to, in, lo.data(), len.data(), n);
             } else {
                 mergeColumns<false>(to, in, lo.data(), len.data(), n);
