@@ -16,8 +16,10 @@
 // Polygons fill by the centre rule with the DC's fill mode and are outlined by
 // the closed polyline of their points, so the outline reaches the points on
 // the right and bottom edges too.
+#include "core.h"
 #include "paths.h"
 #include "raster.h"
+#include "rop.h"
 #include "stroke.h"
 
 #include <softgdi/api.h>
@@ -276,11 +278,183 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
     return paintStrokeRegions(dc, pen, on, off) || painted;
 }
 
+// Polygons painted without building regions: when the DC clips to at most
+// one rectangle (so the paint window is exactly what is visible) and the pen
+// is solid and thin, or null, the fill's row spans come straight from the
+// edge walk, the outline's pixels are taken out of them row by row, and both
+// are painted as row rectangles. The pixels are the region path's: the same
+// walk, the same stroke, clipped to the same window, painted with the same
+// brush and pen colour (the two sets are disjoint, so their order is free).
+bool polygonDirectApplies(const Dc &dc, const PenInfo &pen) {
+    if (useGenericPaths())
+        return false;
+    if (dc.st.clip && dc.st.clip->rectCount() > 1)
+        return false;
+    return pen.null || (pen.thin() && !pen.dashes);
+}
+
+// The stroke's boxes within the window as merged spans row by row, rows
+// ascending: the boxes are counted into their rows first, so no sort runs
+// over the whole outline.
+struct PolygonLists {
+    std::vector<FillSpan> fill, outline, rows;
+    std::vector<size_t> start;
+    std::vector<RECT> fillRects, outlineRects;
+};
+// The calling thread's lists, looked up once per polygon (not inlined, so
+// the thread-local address is not recomputed inside the loops).
+[[gnu::noinline]] PolygonLists &polygonLists() {
+    thread_local PolygonLists lists;
+    return lists;
+}
+
+void strokeRowSpans(const std::vector<pixman_box32_t> &boxes, const Box64 &window,
+                    PolygonLists &lists, std::vector<FillSpan> &out) {
+    out.clear();
+    std::vector<size_t> &start = lists.start;
+    std::vector<FillSpan> &rows = lists.rows;
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (const pixman_box32_t &b : boxes) {
+        if (b.x2 <= window.left || b.x1 >= window.right)
+            continue;
+        top = std::min(top, std::max<int64_t>(b.y1, window.top));
+        bottom = std::max(bottom, std::min<int64_t>(b.y2, window.bottom));
+    }
+    if (bottom <= top)
+        return;
+    auto rowsOf = [&](const pixman_box32_t &b, int64_t &y0, int64_t &y1) {
+        if (b.x2 <= window.left || b.x1 >= window.right)
+            return false;
+        y0 = std::max<int64_t>(b.y1, window.top);
+        y1 = std::min<int64_t>(b.y2, window.bottom);
+        return y1 > y0;
+    };
+    const size_t height = size_t(bottom - top);
+    start.assign(height + 1, 0);
+    size_t total = 0;
+    int64_t y0 = 0, y1 = 0;
+    for (const pixman_box32_t &b : boxes)
+        if (rowsOf(b, y0, y1))
+            for (int64_t y = y0; y < y1; ++y)
+                ++start[size_t(y - top) + 1], ++total;
+    for (size_t i = 1; i <= height; ++i)
+        start[i] += start[i - 1];
+    rows.resize(total);
+    for (const pixman_box32_t &b : boxes)
+        if (rowsOf(b, y0, y1)) {
+            const int64_t x0 = std::max<int64_t>(b.x1, window.left);
+            const int64_t x1 = std::min<int64_t>(b.x2, window.right);
+            for (int64_t y = y0; y < y1; ++y)
+                rows[start[size_t(y - top)]++] = FillSpan{y, x0, x1};
+        }
+    // start[i] now ends row i; each row's few runs are sorted and merged.
+    size_t from = 0;
+    for (size_t i = 0; i < height; ++i) {
+        const size_t to = start[i];
+        for (size_t a = from + 1; a < to; ++a)
+            for (size_t k = a; k > from && rows[k].x0 < rows[k - 1].x0; --k)
+                std::swap(rows[k], rows[k - 1]);
+        for (size_t k = from; k < to; ++k) {
+            if (k > from && rows[k].x0 <= out.back().x1)
+                out.back().x1 = std::max(out.back().x1, rows[k].x1);
+            else
+                out.push_back(rows[k]);
+        }
+        from = to;
+    }
+}
+
+// Both span lists merged into one (rows ascending, spans merged).
+void uniteRowSpans(const std::vector<FillSpan> &a, const std::vector<FillSpan> &b,
+                   std::vector<RECT> &out) {
+    size_t i = 0, j = 0;
+    bool open = false;
+    FillSpan run{};
+    auto flush = [&] {
+        if (open)
+            out.push_back(RECT{LONG(run.x0), LONG(run.y), LONG(run.x1), LONG(run.y + 1)});
+    };
+    while (i < a.size() || j < b.size()) {
+        const bool takeA =
+            j == b.size() ||
+            (i < a.size() && (a[i].y < b[j].y || (a[i].y == b[j].y && a[i].x0 <= b[j].x0)));
+        const FillSpan &s = takeA ? a[i++] : b[j++];
+        if (open && s.y == run.y && s.x0 <= run.x1) {
+            run.x1 = std::max(run.x1, s.x1);
+            continue;
+        }
+        flush();
+        run = s;
+        open = true;
+    }
+    flush();
+}
+
+bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const POINT *points,
+                       int count) {
+    PolygonLists &lists = polygonLists();
+    std::vector<FillSpan> &fill = lists.fill, &outline = lists.outline;
+    std::vector<RECT> &fillRects = lists.fillRects, &outlineRects = lists.outlineRects;
+    const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
+    polygonSpans(points, count, mode, window, INT64_MAX, fill);
+    StrokeAccumulator acc;
+    strokePolyline(pen, points, count, true, window, acc);
+    strokeRowSpans(acc.on, window, lists, outline);
+    const Brush *brush = dc.st.brush.get();
+    const bool brushPaints = brush && brush->style != BS_NULL;
+    PatternInfo penPattern;
+    penPattern.kind = PatternInfo::Solid;
+    penPattern.solid = dcRawOfColor(dc, pen.color);
+    fillRects.clear();
+    outlineRects.clear();
+    if (brushPaints && !fill.empty() && !outline.empty()) {
+        // A solid brush of the pen's raw value paints what the pen paints:
+        // the fill and the outline go as one set of spans.
+        const PatternInfo pat = preparePattern(dc, brush);
+        if (pat.kind == PatternInfo::Solid && pat.solid == penPattern.solid) {
+            uniteRowSpans(fill, outline, fillRects);
+            runRop(dc, fillRects.data(), int(fillRects.size()), ropByte(PATCOPY), pat, nullptr);
+            return true;
+        }
+    }
+    // The fill minus the outline, row by row.
+    size_t o = 0;
+    for (const FillSpan &f : fill) {
+        while (o < outline.size() &&
+               (outline[o].y < f.y || (outline[o].y == f.y && outline[o].x1 <= f.x0)))
+            ++o;
+        int64_t x = f.x0;
+        for (size_t k = o; k < outline.size() && outline[k].y == f.y && outline[k].x0 < f.x1; ++k) {
+            if (outline[k].x0 > x)
+                fillRects.push_back(RECT{LONG(x), LONG(f.y), LONG(outline[k].x0), LONG(f.y + 1)});
+            x = std::max(x, outline[k].x1);
+        }
+        if (x < f.x1)
+            fillRects.push_back(RECT{LONG(x), LONG(f.y), LONG(f.x1), LONG(f.y + 1)});
+    }
+    for (const FillSpan &r : outline)
+        outlineRects.push_back(RECT{LONG(r.x0), LONG(r.y), LONG(r.x1), LONG(r.y + 1)});
+    bool painted = false;
+    if (brushPaints && !fillRects.empty()) {
+        const PatternInfo pat = preparePattern(dc, brush);
+        runRop(dc, fillRects.data(), int(fillRects.size()), ropByte(PATCOPY), pat, nullptr);
+        painted = true;
+    }
+    if (!outlineRects.empty()) {
+        runRop(dc, outlineRects.data(), int(outlineRects.size()), ropByte(PATCOPY), penPattern,
+               nullptr);
+        painted = true;
+    }
+    return painted;
+}
+
 bool drawPolygon(Dc &dc, const POINT *points, int count) {
     const Box64 window = paintWindow(dc);
     if (window.empty())
         return false;
     const PenInfo pen = penInfo(dc);
+    if (polygonDirectApplies(dc, pen))
+        return drawPolygonDirect(dc, pen, window, points, count);
     std::vector<std::vector<POINT>> figure(1, std::vector<POINT>(points, points + count));
     PixRegion fill;
     const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
