@@ -300,6 +300,7 @@ struct PolygonLists {
     std::vector<FillSpan> fill, outline, rows;
     std::vector<size_t> start;
     std::vector<RECT> fillRects, outlineRects;
+    std::vector<pixman_box32_t> boxes;
 };
 // The calling thread's lists, looked up once per polygon (not inlined, so
 // the thread-local address is not recomputed inside the loops).
@@ -390,6 +391,122 @@ void uniteRowSpans(const std::vector<FillSpan> &a, const std::vector<FillSpan> &
     flush();
 }
 
+// The pixels strokeThinLine collects for a solid thin segment a - b (b's
+// pixel left out) within `window`, found row by row instead of pixel by
+// pixel: one box per row. The line walk puts step k (0..n along the major
+// axis from the end p with the lower major coordinate) at minor coordinate
+// pMinor + ceil((2 k dMinor - n) / 2n). False when the coordinates are too
+// large for that in 64 bits; the caller walks the segment then.
+bool thinSegmentRows(POINT a, POINT b, const Box64 &window, std::vector<pixman_box32_t> &out) {
+    constexpr int64_t kLimit = int64_t(1) << 28;
+    auto small = [](POINT p) {
+        return p.x >= -kLimit && p.x <= kLimit && p.y >= -kLimit && p.y <= kLimit;
+    };
+    if (!small(a) || !small(b) || window.left < -kLimit || window.top < -kLimit ||
+        window.right > kLimit || window.bottom > kLimit)
+        return false;
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int64_t n = xMajor ? adx : ady;
+    if (n == 0)
+        return true; // the one pixel is the left-out last one
+    const bool aFirst = xMajor ? a.x < b.x : a.y < b.y;
+    const POINT p = aFirst ? a : b, q = aFirst ? b : a;
+    const int64_t pMajor = xMajor ? p.x : p.y, pMinor = xMajor ? p.y : p.x;
+    const int64_t dMinor = xMajor ? int64_t(q.y) - p.y : int64_t(q.x) - p.x;
+    int64_t k0 = std::max<int64_t>(0, (xMajor ? window.left : window.top) - pMajor);
+    int64_t k1 = std::min<int64_t>(n, (xMajor ? window.right : window.bottom) - 1 - pMajor);
+    if (aFirst)
+        k1 = std::min(k1, n - 1);
+    else
+        k0 = std::max<int64_t>(k0, 1);
+    if (k0 > k1)
+        return true;
+    const int64_t twoN = 2 * n;
+    auto minorAt = [&](int64_t k) { return pMinor - floorDiv(n - 2 * k * dMinor, twoN); };
+    if (!xMajor) {
+        // One pixel per row: the walk's own increments.
+        int64_t x = minorAt(k0);
+        int64_t rem = 2 * k0 * dMinor - n - (x - pMinor) * twoN; // in (-2n, 0]
+        const int64_t step = 2 * dMinor;
+        for (int64_t k = k0; k <= k1; ++k) {
+            if (x >= window.left && x < window.right) {
+                const auto y = int32_t(pMajor + k);
+                out.push_back(pixman_box32_t{int32_t(x), y, int32_t(x + 1), y + 1});
+            }
+            rem += step;
+            while (rem > 0)
+                ++x, rem -= twoN;
+            while (rem <= -twoN)
+                --x, rem += twoN;
+        }
+        return true;
+    }
+    // A run per row: the steps k whose minor coordinate is pMinor + j are
+    // those with 2n (j - 1) < 2 k dMinor - n <= 2n j.
+    int64_t k = k0;
+    while (k <= k1) {
+        const int64_t y = minorAt(k);
+        // The last step on row y: the largest k' >= k with minorAt(k') == y.
+        int64_t last;
+        const int64_t j = y - pMinor;
+        if (dMinor > 0) {
+            last = floorDiv(twoN * j + n, 2 * dMinor);
+            if (y >= window.bottom)
+                break;
+            if (y < window.top) {
+                // Jump to the first step on the window's top row.
+                const int64_t jt = window.top - pMinor;
+                k = std::max(k, floorDiv(twoN * (jt - 1) + n, 2 * dMinor) + 1);
+                continue;
+            }
+        } else if (dMinor < 0) {
+            // minorAt(k') >= y while 2 k' dMinor - n > 2n (j - 1), i.e.
+            // k' (-2 dMinor) < -(2n (j - 1) + n).
+            const int64_t e = -2 * dMinor, bound = -(twoN * (j - 1) + n);
+            last = -floorDiv(-bound, e) - 1; // ceil(bound / e) - 1
+            if (y < window.top)
+                break;
+            if (y >= window.bottom) {
+                // Jump to the first step on the window's bottom row: the
+                // first k' with 2 k' dMinor - n <= 2n (bottom - 1 - pMinor).
+                const int64_t jb = window.bottom - 1 - pMinor;
+                k = std::max(k, -floorDiv(twoN * jb + n, e)); // ceil(-(2n jb + n) / e)
+                continue;
+            }
+        } else {
+            last = k1;
+            if (y < window.top || y >= window.bottom)
+                break;
+        }
+        last = std::min(last, k1);
+        if (last < k)
+            last = k; // never stall (the formulas give last >= k)
+        const int64_t x0 = std::max(pMajor + k, window.left);
+        const int64_t x1 = std::min(pMajor + last + 1, window.right);
+        if (x1 > x0)
+            out.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + 1)});
+        k = last + 1;
+    }
+    return true;
+}
+
+// The outline of a closed polyline with a solid thin pen: every segment's
+// pixels but its last, as strokePolyline collects them.
+void thinOutline(const PenInfo &pen, const POINT *points, int count, const Box64 &window,
+                 std::vector<pixman_box32_t> &out) {
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        const POINT a = points[i], b = points[(i + 1) % count];
+        if (thinSegmentRows(a, b, window, out))
+            continue;
+        StrokeAccumulator acc;
+        strokeThinLine(pen, a, b, false, window, acc);
+        out.insert(out.end(), acc.on.begin(), acc.on.end());
+    }
+}
+
 bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const POINT *points,
                        int count) {
     PolygonLists &lists = polygonLists();
@@ -397,9 +514,11 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
     std::vector<RECT> &fillRects = lists.fillRects, &outlineRects = lists.outlineRects;
     const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
     polygonSpans(points, count, mode, window, INT64_MAX, fill);
-    StrokeAccumulator acc;
-    strokePolyline(pen, points, count, true, window, acc);
-    strokeRowSpans(acc.on, window, lists, outline);
+    if (pen.null)
+        lists.boxes.clear();
+    else
+        thinOutline(pen, points, count, window, lists.boxes);
+    strokeRowSpans(lists.boxes, window, lists, outline);
     const Brush *brush = dc.st.brush.get();
     const bool brushPaints = brush && brush->style != BS_NULL;
     PatternInfo penPattern;
