@@ -476,12 +476,34 @@ bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &win
               [](const ScanEdge &a, const ScanEdge &b) { return a.first < b.first; });
     size_t next = 0;
     int64_t y = edges.empty() ? 0 : edges[0].first;
+    // On to the next row: the edges that reach it advance, the others end.
+    auto nextRow = [&] {
+        ++y;
+        size_t kept = 0;
+        for (ScanEdge *e : active) {
+            if (e->end > y) {
+                e->advance();
+                active[kept++] = e;
+            }
+        }
+        active.resize(kept);
+    };
     while (next < edges.size() || !active.empty()) {
         if (active.empty() && edges[next].first > y)
             y = edges[next].first; // skip rows without edges
         while (next < edges.size() && edges[next].first == y) {
             edges[next].start(y);
             active.push_back(&edges[next++]);
+        }
+        if (active.size() == 2) {
+            // Two crossings: the span between them under either rule (the
+            // winding number between them is +1 or -1).
+            const int64_t x0 = std::max(std::min(active[0]->c, active[1]->c), window.left);
+            const int64_t x1 = std::min(std::max(active[0]->c, active[1]->c), window.right);
+            if (x1 > x0)
+                out.push_back(FillSpan{y, x0, x1});
+            nextRow();
+            continue;
         }
         crossings.clear();
         for (ScanEdge *e : active)
@@ -507,15 +529,7 @@ bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &win
             else
                 out.push_back(FillSpan{y, x0, x1});
         }
-        ++y;
-        size_t kept = 0;
-        for (ScanEdge *e : active) {
-            if (e->end > y) {
-                e->advance();
-                active[kept++] = e;
-            }
-        }
-        active.resize(kept);
+        nextRow();
     }
     return true;
 }
