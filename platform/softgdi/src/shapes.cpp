@@ -278,19 +278,43 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
     return paintStrokeRegions(dc, pen, on, off) || painted;
 }
 
-// Polygons painted without building regions: when the DC clips to at most
-// one rectangle (so the paint window is exactly what is visible) and the pen
-// is solid and thin, or null, the fill's row spans come straight from the
-// edge walk, the outline's pixels are taken out of them row by row, and both
-// are painted as row rectangles. The pixels are the region path's: the same
-// walk, the same stroke, clipped to the same window, painted with the same
-// brush and pen colour (the two sets are disjoint, so their order is free).
-bool polygonDirectApplies(const Dc &dc, const PenInfo &pen) {
+// Polygons painted without building regions: when the pen is solid and
+// thin, or null, the fill's row spans come straight from the edge walk, the
+// outline's pixels are taken out of them row by row, and both are painted as
+// row rectangles, cut to the clip region where it has more than one
+// rectangle (otherwise the paint window is exactly what is visible). The
+// pixels are the region path's: the same walk, the same stroke, clipped
+// alike, painted with the same brush and pen colour (the two sets are
+// disjoint, so their order is free).
+bool polygonDirectApplies(const PenInfo &pen) {
     if (useGenericPaths())
         return false;
-    if (dc.st.clip && dc.st.clip->rectCount() > 1)
-        return false;
     return pen.null || (pen.thin() && !pen.dashes);
+}
+
+// Row rectangles (one row each, rows ascending, left to right within a row)
+// cut to a clip region of more than one rectangle; with one rectangle or
+// none, the paint window has cut them already.
+void clipRowRects(const Dc &dc, std::vector<RECT> &rects, std::vector<RECT> &scratch) {
+    if (!dc.st.clip || dc.st.clip->rectCount() <= 1 || rects.empty())
+        return;
+    int n = 0;
+    const pixman_box32_t *boxes = dc.st.clip->rects(&n);
+    scratch.clear();
+    int band = 0;
+    for (const RECT &r : rects) {
+        while (band < n && boxes[band].y2 <= r.top)
+            ++band; // the region's bands run top to bottom
+        for (int i = band; i < n && boxes[i].y1 <= r.top; ++i) {
+            if (boxes[i].x2 <= r.left)
+                continue;
+            if (boxes[i].x1 >= r.right)
+                break;
+            scratch.push_back(RECT{std::max<LONG>(r.left, boxes[i].x1), r.top,
+                                   std::min<LONG>(r.right, boxes[i].x2), r.bottom});
+        }
+    }
+    rects.swap(scratch);
 }
 
 // The stroke's boxes within the window as merged spans row by row, rows
@@ -299,7 +323,7 @@ bool polygonDirectApplies(const Dc &dc, const PenInfo &pen) {
 struct PolygonLists {
     std::vector<FillSpan> fill, outline, rows;
     std::vector<size_t> start;
-    std::vector<RECT> fillRects, outlineRects;
+    std::vector<RECT> fillRects, outlineRects, clipped;
     std::vector<pixman_box32_t> boxes;
 };
 // The calling thread's lists, looked up once per polygon (not inlined, so
@@ -532,8 +556,9 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
         const PatternInfo pat = preparePattern(dc, brush);
         if (pat.kind == PatternInfo::Solid && pat.solid == penPattern.solid) {
             uniteRowSpans(fill, outline, fillRects);
+            clipRowRects(dc, fillRects, lists.clipped);
             runRop(dc, fillRects.data(), int(fillRects.size()), ropByte(PATCOPY), pat, nullptr);
-            return true;
+            return !fillRects.empty();
         }
     }
     // The fill minus the outline, row by row.
@@ -553,6 +578,8 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
     }
     for (const FillSpan &r : outline)
         outlineRects.push_back(RECT{LONG(r.x0), LONG(r.y), LONG(r.x1), LONG(r.y + 1)});
+    clipRowRects(dc, fillRects, lists.clipped);
+    clipRowRects(dc, outlineRects, lists.clipped);
     bool painted = false;
     if (brushPaints && !fillRects.empty()) {
         const PatternInfo pat = preparePattern(dc, brush);
@@ -572,7 +599,7 @@ bool drawPolygon(Dc &dc, const POINT *points, int count) {
     if (window.empty())
         return false;
     const PenInfo pen = penInfo(dc);
-    if (polygonDirectApplies(dc, pen))
+    if (polygonDirectApplies(pen))
         return drawPolygonDirect(dc, pen, window, points, count);
     std::vector<std::vector<POINT>> figure(1, std::vector<POINT>(points, points + count));
     PixRegion fill;
