@@ -301,7 +301,15 @@ void clipRowRects(const Dc &dc, std::vector<RECT> &rects, std::vector<RECT> &scr
     int n = 0;
     const pixman_box32_t *boxes = dc.st.clip->rects(&n);
     scratch.clear();
+    // The first box of the band that holds the first row, by bisection.
     int band = 0;
+    for (int hi = n; band < hi;) {
+        const int mid = band + (hi - band) / 2;
+        if (boxes[mid].y2 <= rects.front().top)
+            band = mid + 1;
+        else
+            hi = mid;
+    }
     for (const RECT &r : rects) {
         while (band < n && boxes[band].y2 <= r.top)
             ++band; // the region's bands run top to bottom
