@@ -161,11 +161,15 @@ class Exchange {
     }
     void close() { section_.release(); }
 
-    // The pixels of `bitmap`, selected into `dc`, put in the section: 1.
-    int32_t load(HDC dc) {
+    // The pixels of the bitmap selected into `dc` put in the section (those
+    // in `only` alone, when given).
+    void load(HDC dc, HRGN only = nullptr) {
+        if (only)
+            SelectClipRgn(section_.dc(), only);
         BitBlt(section_.dc(), 0, 0, l_.bw, l_.bh, dc, 0, 0, SRCCOPY);
+        if (only)
+            SelectClipRgn(section_.dc(), nullptr);
         flushGdi();
-        return EFX_OK;
     }
     // The section's pixels put back into the bitmap selected into `dc`.
     void store(HDC dc) { BitBlt(dc, 0, 0, l_.bw, l_.bh, section_.dc(), 0, 0, SRCCOPY); }
@@ -262,11 +266,13 @@ struct Band {
     }
 
     // The fan averaged with the old picture, byte by byte (padding too):
-    // in the section where there is one, else in F.
-    int32_t blend() const {
+    // in the section where there is one, else in F. With `only` (the work
+    // image's clip region too), the section takes and gives back the pixels
+    // of that region alone.
+    int32_t blend(HRGN only) const {
         const size_t size = size_t(layout.size);
         if (!exchange.direct()) {
-            exchange.load(work);
+            exchange.load(work, only);
             streakAverage(exchange.bits(), old, size);
             exchange.store(work);
             return EFX_OK;
@@ -278,10 +284,20 @@ struct Band {
         return exchange.write(bitmap, work, frame);
     }
 
+    // With a raster operation that does not read the destination, the
+    // band's blit replaces every pixel of the band whatever the work image
+    // held there, so the fan and the exchange leave the band out: they are
+    // clipped to the rest of the rectangle, and what is shown is the same.
+    bool bandReplaces() const {
+        const unsigned rop = (c.RasterOp >> 16) & 0xFF;
+        return ((rop >> 1) & 0x55) == (rop & 0x55);
+    }
+
     // The steps; the status of the first step that failed, or 1.
     int32_t run() {
         const int32_t W = c.Width, H = c.Height;
         const int32_t limit = W < H ? W : H;
+        const bool skipBand = bandReplaces();
         int32_t status = EFX_OK;
         auto fail = [&](int32_t r) {
             if (status == EFX_OK)
@@ -300,24 +316,39 @@ struct Band {
                 DeleteTrackedObject(region, EFX_AT);
                 continue;
             }
-            SelectClipRgn(work, nullptr);
-            if (!fan()) {
+            HRGN outside = nullptr;
+            if (skipBand) {
+                outside = CreateTrackedRectRegion(0, 0, W, H, EFX_AT);
+                if (!outside) {
+                    DeleteTrackedObject(region, EFX_AT);
+                    fail(EFX_ERR_RESOURCE);
+                    break;
+                }
+                CombineRgn(outside, outside, region, RGN_DIFF);
+            }
+            auto release = [&] {
+                if (outside)
+                    DeleteTrackedObject(outside, EFX_AT);
                 DeleteTrackedObject(region, EFX_AT);
+            };
+            SelectClipRgn(work, outside);
+            if (!fan()) {
+                release();
                 fail(EFX_ERR_RESOURCE);
                 break;
             }
-            const int32_t blended = blend();
+            const int32_t blended = blend(outside);
             if (blended != EFX_OK)
                 fail(blended);
             if (blended == EFX_ERR_PIXELS) {
-                DeleteTrackedObject(region, EFX_AT);
+                release();
                 break;
             }
             SelectClipRgn(work, region);
             BitBlt(work, 0, 0, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
             SelectClipRgn(work, nullptr);
             BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
-            DeleteTrackedObject(region, EFX_AT);
+            release();
             busyWait(c.Delay);
         }
         return status;
