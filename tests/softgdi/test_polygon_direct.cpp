@@ -82,8 +82,10 @@ Case randomCase(std::mt19937 &rng, int w, int h) {
     auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
     auto coord = [&](int extent) {
         switch (pick(8)) {
-        case 0:
-            return pick(2) ? -100000 + pick(5) : 100000 - pick(5); // far outside
+        case 0: // far outside, now and then beyond 2^28
+            if (pick(4) == 0)
+                return pick(2) ? -1500000000 - pick(5) : 1500000000 + pick(5);
+            return pick(2) ? -100000 + pick(5) : 100000 - pick(5);
         case 1:
             return -pick(12);
         default:

@@ -333,6 +333,7 @@ struct PolygonLists {
     std::vector<size_t> start;
     std::vector<RECT> fillRects, outlineRects, clipped;
     std::vector<pixman_box32_t> boxes;
+    std::vector<size_t> ends;
 };
 // The calling thread's lists, looked up once per polygon (not inlined, so
 // the thread-local address is not recomputed inside the loops).
@@ -428,7 +429,8 @@ void uniteRowSpans(const std::vector<FillSpan> &a, const std::vector<FillSpan> &
 // pixel: one box per row. The line walk puts step k (0..n along the major
 // axis from the end p with the lower major coordinate) at minor coordinate
 // pMinor + ceil((2 k dMinor - n) / 2n). False when the coordinates are too
-// large for that in 64 bits; the caller walks the segment then.
+// large for that in 64 bits; the caller walks the segment then. The boxes
+// come in ascending rows.
 bool thinSegmentRows(POINT a, POINT b, const Box64 &window, std::vector<pixman_box32_t> &out) {
     constexpr int64_t kLimit = int64_t(1) << 28;
     auto small = [](POINT p) {
@@ -477,6 +479,7 @@ bool thinSegmentRows(POINT a, POINT b, const Box64 &window, std::vector<pixman_b
     }
     // A run per row: the steps k whose minor coordinate is pMinor + j are
     // those with 2n (j - 1) < 2 k dMinor - n <= 2n j.
+    const size_t first = out.size();
     int64_t k = k0;
     while (k <= k1) {
         const int64_t y = minorAt(k);
@@ -521,21 +524,65 @@ bool thinSegmentRows(POINT a, POINT b, const Box64 &window, std::vector<pixman_b
             out.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + 1)});
         k = last + 1;
     }
+    if (dMinor < 0)
+        std::reverse(out.begin() + std::ptrdiff_t(first), out.end()); // rows ascending
     return true;
 }
 
 // The outline of a closed polyline with a solid thin pen: every segment's
-// pixels but its last, as strokePolyline collects them.
-void thinOutline(const PenInfo &pen, const POINT *points, int count, const Box64 &window,
-                 std::vector<pixman_box32_t> &out) {
+// pixels but its last, as strokePolyline collects them. `ends` receives
+// where each segment's boxes end; true when every segment came row by row
+// (boxes in ascending rows, one per row), false when one had to be walked.
+bool thinOutline(const PenInfo &pen, const POINT *points, int count, const Box64 &window,
+                 std::vector<pixman_box32_t> &out, std::vector<size_t> &ends) {
     out.clear();
+    ends.clear();
+    bool byRows = true;
     for (int i = 0; i < count; ++i) {
         const POINT a = points[i], b = points[(i + 1) % count];
-        if (thinSegmentRows(a, b, window, out))
-            continue;
-        StrokeAccumulator acc;
-        strokeThinLine(pen, a, b, false, window, acc);
-        out.insert(out.end(), acc.on.begin(), acc.on.end());
+        if (!thinSegmentRows(a, b, window, out)) {
+            StrokeAccumulator acc;
+            strokeThinLine(pen, a, b, false, window, acc);
+            out.insert(out.end(), acc.on.begin(), acc.on.end());
+            byRows = false;
+        }
+        ends.push_back(out.size());
+    }
+    return byRows;
+}
+
+// The segments' row-ordered boxes merged into spans row by row: each row
+// takes the head box of every segment that reaches it (a few, sorted in
+// place and merged).
+void mergeSegmentRows(const std::vector<pixman_box32_t> &boxes, const std::vector<size_t> &ends,
+                      std::vector<size_t> &heads, std::vector<FillSpan> &out) {
+    out.clear();
+    const size_t segments = ends.size();
+    heads.resize(segments);
+    for (size_t s = 0; s < segments; ++s)
+        heads[s] = s == 0 ? 0 : ends[s - 1];
+    for (;;) {
+        int64_t y = INT64_MAX;
+        for (size_t s = 0; s < segments; ++s)
+            if (heads[s] < ends[s])
+                y = std::min<int64_t>(y, boxes[heads[s]].y1);
+        if (y == INT64_MAX)
+            return;
+        const size_t row = out.size();
+        for (size_t s = 0; s < segments; ++s)
+            for (; heads[s] < ends[s] && boxes[heads[s]].y1 == y; ++heads[s])
+                out.push_back(FillSpan{y, boxes[heads[s]].x1, boxes[heads[s]].x2});
+        for (size_t a = row + 1; a < out.size(); ++a)
+            for (size_t k = a; k > row && out[k].x0 < out[k - 1].x0; --k)
+                std::swap(out[k], out[k - 1]);
+        size_t kept = row;
+        for (size_t k = row + 1; k < out.size(); ++k) {
+            if (out[k].x0 <= out[kept].x1)
+                out[kept].x1 = std::max(out[kept].x1, out[k].x1);
+            else
+                out[++kept] = out[k];
+        }
+        out.resize(kept + 1);
     }
 }
 
@@ -547,10 +594,11 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
     const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
     polygonSpans(points, count, mode, window, INT64_MAX, fill);
     if (pen.null)
-        lists.boxes.clear();
+        outline.clear();
+    else if (thinOutline(pen, points, count, window, lists.boxes, lists.ends))
+        mergeSegmentRows(lists.boxes, lists.ends, lists.start, outline);
     else
-        thinOutline(pen, points, count, window, lists.boxes);
-    strokeRowSpans(lists.boxes, window, lists, outline);
+        strokeRowSpans(lists.boxes, window, lists, outline);
     const Brush *brush = dc.st.brush.get();
     const bool brushPaints = brush && brush->style != BS_NULL;
     PatternInfo penPattern;
