@@ -650,13 +650,32 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
     return painted;
 }
 
+// The surface cut to the clip region's extents: exactly what is visible
+// when the clip is one rectangle or none, and a box holding it otherwise
+// (the direct path cuts its rows to the region then), found without
+// copying the region.
+Box64 directWindow(const Dc &dc) {
+    if (!dc.st.bitmap)
+        return Box64{};
+    Box64 window{0, 0, dc.surface().width, dc.surface().height};
+    if (dc.st.clip) {
+        if (dc.st.clip->empty())
+            return Box64{};
+        const RECT e = dc.st.clip->box();
+        window = window.intersect(Box64{e.left, e.top, e.right, e.bottom});
+    }
+    return window;
+}
+
 bool drawPolygon(Dc &dc, const POINT *points, int count) {
+    const PenInfo pen = penInfo(dc);
+    if (polygonDirectApplies(pen)) {
+        const Box64 window = directWindow(dc);
+        return !window.empty() && drawPolygonDirect(dc, pen, window, points, count);
+    }
     const Box64 window = paintWindow(dc);
     if (window.empty())
         return false;
-    const PenInfo pen = penInfo(dc);
-    if (polygonDirectApplies(pen))
-        return drawPolygonDirect(dc, pen, window, points, count);
     std::vector<std::vector<POINT>> figure(1, std::vector<POINT>(points, points + count));
     PixRegion fill;
     const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
