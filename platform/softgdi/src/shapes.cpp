@@ -480,9 +480,13 @@ bool thinSegmentRows(POINT a, POINT b, const Box64 &window, std::vector<pixman_b
     // A run per row: the steps k whose minor coordinate is pMinor + j are
     // those with 2n (j - 1) < 2 k dMinor - n <= 2n j.
     const size_t first = out.size();
-    int64_t k = k0;
+    int64_t k = k0, y = 0;
+    bool onNextRow = false; // k is the first step of the row after the last one
     while (k <= k1) {
-        const int64_t y = minorAt(k);
+        // The step after a row's last lies on the next row (the minor
+        // coordinate moves by at most one a step).
+        y = onNextRow ? y + (dMinor > 0 ? 1 : -1) : minorAt(k);
+        onNextRow = false;
         // The last step on row y: the largest k' >= k with minorAt(k') == y.
         int64_t last;
         const int64_t j = y - pMinor;
@@ -516,8 +520,11 @@ bool thinSegmentRows(POINT a, POINT b, const Box64 &window, std::vector<pixman_b
                 break;
         }
         last = std::min(last, k1);
-        if (last < k)
+        if (last < k) {
             last = k; // never stall (the formulas give last >= k)
+        } else {
+            onNextRow = true;
+        }
         const int64_t x0 = std::max(pMajor + k, window.left);
         const int64_t x1 = std::min(pMajor + last + 1, window.right);
         if (x1 > x0)
@@ -593,12 +600,10 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
     std::vector<RECT> &fillRects = lists.fillRects, &outlineRects = lists.outlineRects;
     const int mode = dc.st.polyFillMode == WINDING ? WINDING : ALTERNATE;
     polygonSpans(points, count, mode, window, INT64_MAX, fill);
-    if (pen.null)
-        outline.clear();
-    else if (thinOutline(pen, points, count, window, lists.boxes, lists.ends))
-        mergeSegmentRows(lists.boxes, lists.ends, lists.start, outline);
-    else
-        strokeRowSpans(lists.boxes, window, lists, outline);
+    outline.clear();
+    lists.boxes.clear();
+    const bool byRows =
+        !pen.null && thinOutline(pen, points, count, window, lists.boxes, lists.ends);
     const Brush *brush = dc.st.brush.get();
     const bool brushPaints = brush && brush->style != BS_NULL;
     PatternInfo penPattern;
@@ -606,17 +611,33 @@ bool drawPolygonDirect(Dc &dc, const PenInfo &pen, const Box64 &window, const PO
     penPattern.solid = dcRawOfColor(dc, pen.color);
     fillRects.clear();
     outlineRects.clear();
-    if (brushPaints && !fill.empty() && !outline.empty()) {
+    if (brushPaints && !fill.empty() && !lists.boxes.empty()) {
         // A solid brush of the pen's raw value paints what the pen paints:
-        // the fill and the outline go as one set of spans.
+        // the fill and the outline go as one set of spans (the fill merged
+        // in as one more row-ordered list where the outline came by rows).
         const PatternInfo pat = preparePattern(dc, brush);
         if (pat.kind == PatternInfo::Solid && pat.solid == penPattern.solid) {
-            uniteRowSpans(fill, outline, fillRects);
+            if (byRows) {
+                for (const FillSpan &f : fill)
+                    lists.boxes.push_back(pixman_box32_t{int32_t(f.x0), int32_t(f.y), int32_t(f.x1),
+                                                         int32_t(f.y + 1)});
+                lists.ends.push_back(lists.boxes.size());
+                mergeSegmentRows(lists.boxes, lists.ends, lists.start, outline);
+                for (const FillSpan &r : outline)
+                    fillRects.push_back(RECT{LONG(r.x0), LONG(r.y), LONG(r.x1), LONG(r.y + 1)});
+            } else {
+                strokeRowSpans(lists.boxes, window, lists, outline);
+                uniteRowSpans(fill, outline, fillRects);
+            }
             clipRowRects(dc, fillRects, lists.clipped);
             runRop(dc, fillRects.data(), int(fillRects.size()), ropByte(PATCOPY), pat, nullptr);
             return !fillRects.empty();
         }
     }
+    if (byRows)
+        mergeSegmentRows(lists.boxes, lists.ends, lists.start, outline);
+    else
+        strokeRowSpans(lists.boxes, window, lists, outline);
     // The fill minus the outline, row by row.
     size_t o = 0;
     for (const FillSpan &f : fill) {
