@@ -564,21 +564,34 @@ bool thinOutline(const PenInfo &pen, const POINT *points, int count, const Box64
 void mergeSegmentRows(const std::vector<pixman_box32_t> &boxes, const std::vector<size_t> &ends,
                       std::vector<size_t> &heads, std::vector<FillSpan> &out) {
     out.clear();
+    out.reserve(boxes.size());
     const size_t segments = ends.size();
-    heads.resize(segments);
-    for (size_t s = 0; s < segments; ++s)
-        heads[s] = s == 0 ? 0 : ends[s - 1];
+    // The list heads and ends live in locals (on the stack for a few
+    // segments), so the stores into `out` cannot make them reload.
+    constexpr size_t kLocal = 8;
+    size_t localHeads[kLocal], localEnds[kLocal];
+    size_t *head = localHeads, *end = localEnds;
+    if (segments > kLocal) {
+        heads.resize(2 * segments);
+        head = heads.data();
+        end = heads.data() + segments;
+    }
+    for (size_t s = 0; s < segments; ++s) {
+        head[s] = s == 0 ? 0 : ends[s - 1];
+        end[s] = ends[s];
+    }
+    const pixman_box32_t *box = boxes.data();
     for (;;) {
         int64_t y = INT64_MAX;
         for (size_t s = 0; s < segments; ++s)
-            if (heads[s] < ends[s])
-                y = std::min<int64_t>(y, boxes[heads[s]].y1);
+            if (head[s] < end[s])
+                y = std::min<int64_t>(y, box[head[s]].y1);
         if (y == INT64_MAX)
             return;
         const size_t row = out.size();
         for (size_t s = 0; s < segments; ++s)
-            for (; heads[s] < ends[s] && boxes[heads[s]].y1 == y; ++heads[s])
-                out.push_back(FillSpan{y, boxes[heads[s]].x1, boxes[heads[s]].x2});
+            for (; head[s] < end[s] && box[head[s]].y1 == y; ++head[s])
+                out.push_back(FillSpan{y, box[head[s]].x1, box[head[s]].x2});
         for (size_t a = row + 1; a < out.size(); ++a)
             for (size_t k = a; k > row && out[k].x0 < out[k - 1].x0; --k)
                 std::swap(out[k], out[k - 1]);
