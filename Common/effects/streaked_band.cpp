@@ -111,50 +111,95 @@ void flushGdi() {
 #endif
 }
 
-// Reads (or writes) the pixels of `bitmap`, selected into `dc`, in the
-// 24-bit layout: directly for a 24-bit bitmap, otherwise through a
-// temporary 24-bit DIB section of the same layout. 1; 0 when fewer than bh
-// lines pass; -1 when the section cannot be made.
-int32_t exchange(HBITMAP bitmap, HDC dc, BYTE *bytes, const Layout &l, bool write) {
-    if (l.bpp == 24) {
-        const int lines = write
-                              ? SetDIBits(dc, bitmap, 0, UINT(l.bh), bytes, &l.info, DIB_RGB_COLORS)
-                              : GetDIBits(dc, bitmap, 0, UINT(l.bh), bytes,
-                                          const_cast<BITMAPINFO *>(&l.info), DIB_RGB_COLORS);
-        return lines == l.bh ? EFX_OK : EFX_ERR_PIXELS;
+} // namespace
+
+// Bytes are averaged eight at a time: for bytes a and b,
+// (a + b) >> 1 = (a & b) + ((a ^ b) >> 1), and the shift of a whole word
+// moves each byte's low bit into its neighbour's top bit, which the mask
+// clears.
+void streakAverage(BYTE *frame, const BYTE *old, size_t count) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, frame + i, 8);
+        std::memcpy(&b, old + i, 8);
+        a = (a & b) + (((a ^ b) >> 1) & kLow7);
+        std::memcpy(frame + i, &a, 8);
     }
-    void *bits = nullptr;
-    HDC temp = CreateTrackedMemoryDC(dc, EFX_AT);
-    if (!temp)
-        return EFX_ERR_RESOURCE;
-    HBITMAP section = CreateTrackedDIBSection(dc, &l.info, DIB_RGB_COLORS, &bits, EFX_AT);
-    if (!section || !bits) {
-        if (section)
-            DeleteTrackedObject(section, EFX_AT);
-        DeleteTrackedDC(temp, EFX_AT);
-        return EFX_ERR_RESOURCE;
-    }
-    HGDIOBJ previous = SelectObject(temp, section);
-    if (write) {
-        std::memcpy(bits, bytes, size_t(l.size));
-        BitBlt(dc, 0, 0, l.bw, l.bh, temp, 0, 0, SRCCOPY);
-    } else {
-        BitBlt(temp, 0, 0, l.bw, l.bh, dc, 0, 0, SRCCOPY);
-        flushGdi();
-        std::memcpy(bytes, bits, size_t(l.size));
-    }
-    SelectObject(temp, previous);
-    DeleteTrackedObject(section, EFX_AT);
-    DeleteTrackedDC(temp, EFX_AT);
-    return EFX_OK;
+    for (; i < count; ++i)
+        frame[i] = BYTE((unsigned(frame[i]) + unsigned(old[i])) >> 1);
 }
+
+namespace {
+
+// The pixels of the work image in the 24-bit layout. A 24-bit bitmap is
+// read and written directly with GetDIBits and SetDIBits; any other goes
+// through one 24-bit DIB section of the same layout, made once for the run:
+// BitBlt copies the picture into it or back out of it.
+class Exchange {
+  public:
+    explicit Exchange(const Layout &layout) : l_(layout) {}
+    bool direct() const { return l_.bpp == 24; }
+
+    // Makes the section (not needed for a 24-bit bitmap): 1, or -1 when it
+    // cannot be made.
+    int32_t open(HDC like) {
+        if (direct())
+            return EFX_OK;
+        void *bits = nullptr;
+        if (section_.create(like, [&] {
+                return CreateTrackedDIBSection(like, &l_.info, DIB_RGB_COLORS, &bits, EFX_AT);
+            }) != EFX_OK)
+            return EFX_ERR_RESOURCE;
+        if (!bits) {
+            section_.release();
+            return EFX_ERR_RESOURCE;
+        }
+        bits_ = static_cast<BYTE *>(bits);
+        return EFX_OK;
+    }
+    void close() { section_.release(); }
+
+    // The pixels of the bitmap selected into `dc` put in the section (those
+    // in `only` alone, when given).
+    void load(HDC dc, HRGN only = nullptr) {
+        if (only)
+            SelectClipRgn(section_.dc(), only);
+        BitBlt(section_.dc(), 0, 0, l_.bw, l_.bh, dc, 0, 0, SRCCOPY);
+        if (only)
+            SelectClipRgn(section_.dc(), nullptr);
+        flushGdi();
+    }
+    // The section's pixels put back into the bitmap selected into `dc`.
+    void store(HDC dc) { BitBlt(dc, 0, 0, l_.bw, l_.bh, section_.dc(), 0, 0, SRCCOPY); }
+    BYTE *bits() const { return bits_; }
+
+    // Reads or writes `bytes` directly (24-bit bitmaps): 1, or 0 when fewer
+    // than bh lines pass.
+    int32_t read(HBITMAP bitmap, HDC dc, BYTE *bytes) const {
+        const int lines = GetDIBits(dc, bitmap, 0, UINT(l_.bh), bytes,
+                                    const_cast<BITMAPINFO *>(&l_.info), DIB_RGB_COLORS);
+        return lines == l_.bh ? EFX_OK : EFX_ERR_PIXELS;
+    }
+    int32_t write(HBITMAP bitmap, HDC dc, const BYTE *bytes) const {
+        const int lines = SetDIBits(dc, bitmap, 0, UINT(l_.bh), bytes, &l_.info, DIB_RGB_COLORS);
+        return lines == l_.bh ? EFX_OK : EFX_ERR_PIXELS;
+    }
+
+  private:
+    const Layout &l_;
+    WorkSurface section_;
+    BYTE *bits_ = nullptr;
+};
 
 struct Band {
     const EffectContext &c;
     HDC work;
     HBITMAP bitmap;
-    BYTE *old, *frame;
+    BYTE *old, *frame; // frame: the 24-bit direct exchange only
     const Layout &layout;
+    Exchange &exchange;
     float fx, fy;
     bool rising; // 22000
     int32_t cx, cy, radius;
@@ -220,20 +265,39 @@ struct Band {
         return true;
     }
 
-    // The fan averaged with the old picture, byte by byte (padding too).
-    int32_t blend() const {
-        int32_t r = exchange(bitmap, work, frame, layout, false);
+    // The fan averaged with the old picture, byte by byte (padding too):
+    // in the section where there is one, else in F. With `only` (the work
+    // image's clip region too), the section takes and gives back the pixels
+    // of that region alone.
+    int32_t blend(HRGN only) const {
+        const size_t size = size_t(layout.size);
+        if (!exchange.direct()) {
+            exchange.load(work, only);
+            streakAverage(exchange.bits(), old, size);
+            exchange.store(work);
+            return EFX_OK;
+        }
+        const int32_t r = exchange.read(bitmap, work, frame);
         if (r != EFX_OK)
             return r;
-        for (size_t i = 0; i < size_t(layout.size); ++i)
-            frame[i] = BYTE((unsigned(frame[i]) + unsigned(old[i])) >> 1);
-        return exchange(bitmap, work, frame, layout, true);
+        streakAverage(frame, old, size);
+        return exchange.write(bitmap, work, frame);
+    }
+
+    // With a raster operation that does not read the destination, the
+    // band's blit replaces every pixel of the band whatever the work image
+    // held there, so the fan and the exchange leave the band out: they are
+    // clipped to the rest of the rectangle, and what is shown is the same.
+    bool bandReplaces() const {
+        const unsigned rop = (c.RasterOp >> 16) & 0xFF;
+        return ((rop >> 1) & 0x55) == (rop & 0x55);
     }
 
     // The steps; the status of the first step that failed, or 1.
     int32_t run() {
         const int32_t W = c.Width, H = c.Height;
         const int32_t limit = W < H ? W : H;
+        const bool skipBand = bandReplaces();
         int32_t status = EFX_OK;
         auto fail = [&](int32_t r) {
             if (status == EFX_OK)
@@ -252,24 +316,39 @@ struct Band {
                 DeleteTrackedObject(region, EFX_AT);
                 continue;
             }
-            SelectClipRgn(work, nullptr);
-            if (!fan()) {
+            HRGN outside = nullptr;
+            if (skipBand) {
+                outside = CreateTrackedRectRegion(0, 0, W, H, EFX_AT);
+                if (!outside) {
+                    DeleteTrackedObject(region, EFX_AT);
+                    fail(EFX_ERR_RESOURCE);
+                    break;
+                }
+                CombineRgn(outside, outside, region, RGN_DIFF);
+            }
+            auto release = [&] {
+                if (outside)
+                    DeleteTrackedObject(outside, EFX_AT);
                 DeleteTrackedObject(region, EFX_AT);
+            };
+            SelectClipRgn(work, outside);
+            if (!fan()) {
+                release();
                 fail(EFX_ERR_RESOURCE);
                 break;
             }
-            const int32_t blended = blend();
+            const int32_t blended = blend(outside);
             if (blended != EFX_OK)
                 fail(blended);
             if (blended == EFX_ERR_PIXELS) {
-                DeleteTrackedObject(region, EFX_AT);
+                release();
                 break;
             }
             SelectClipRgn(work, region);
             BitBlt(work, 0, 0, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
             SelectClipRgn(work, nullptr);
             BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
-            DeleteTrackedObject(region, EFX_AT);
+            release();
             busyWait(c.Delay);
         }
         return status;
@@ -280,7 +359,7 @@ struct Band {
 struct Bytes {
     BYTE *data = nullptr;
     explicit Bytes(uint64_t size)
-        : data(static_cast<BYTE *>(AllocTrackedArray(UINT(size), 1, EFX_AT))) {}
+        : data(size ? static_cast<BYTE *>(AllocTrackedArray(UINT(size), 1, EFX_AT)) : nullptr) {}
     ~Bytes() {
         if (data)
             FreeTrackedArray(data, EFX_AT);
@@ -302,29 +381,46 @@ int32_t effectStreakedBand(const EffectCall &call) {
     else
         fy = float(H) / float(W);
 
-    WorkSurface work, capture;
-    if (work.createCompatible(c.DestDC, W, H) != EFX_OK ||
-        capture.createCompatible(c.DestDC, W, H) != EFX_OK)
+    // The old picture is captured and read before the work image is made,
+    // so the capture and the work image never live at once. Both are W x H
+    // and compatible with the destination: the capture's layout is the work
+    // image's.
+    WorkSurface capture;
+    if (capture.createCompatible(c.DestDC, W, H) != EFX_OK)
         return EFX_ERR_RESOURCE;
     BitBlt(capture.dc(), 0, 0, W, H, c.DestDC, c.X, c.Y, SRCCOPY);
 
     Layout layout;
-    if (!describe(work.bitmap(), layout))
+    if (!describe(capture.bitmap(), layout))
         return EFX_ERR_RESOURCE;
     Bytes old(layout.size);
     if (!old.data)
         return EFX_ERR_RESOURCE;
-    Bytes frame(layout.size);
-    if (!frame.data)
+    Exchange exchange(layout);
+    // F is only needed where pixels are exchanged directly; otherwise the
+    // section is the frame buffer.
+    Bytes frame(exchange.direct() ? layout.size : 0);
+    if (exchange.direct() && !frame.data)
         return EFX_ERR_RESOURCE;
-    const int32_t read = exchange(capture.bitmap(), capture.dc(), old.data, layout, false);
-    if (read != EFX_OK)
-        return read;
+    if (exchange.open(capture.dc()) != EFX_OK)
+        return EFX_ERR_RESOURCE;
+    if (exchange.direct()) {
+        const int32_t read = exchange.read(capture.bitmap(), capture.dc(), old.data);
+        if (read != EFX_OK)
+            return read;
+    } else {
+        exchange.load(capture.dc());
+        std::memcpy(old.data, exchange.bits(), size_t(layout.size));
+    }
     capture.release();
+
+    WorkSurface work;
+    if (work.createCompatible(c.DestDC, W, H) != EFX_OK)
+        return EFX_ERR_RESOURCE;
 
     const int32_t cx = W / 2, cy = H / 2;
     const int32_t radius = int32_t(std::sqrt(float(cx) * float(cx) + float(cy) * float(cy)));
-    Band band{c,  work.dc(), work.bitmap(),     old.data, frame.data, layout,
+    Band band{c,  work.dc(), work.bitmap(),     old.data, frame.data, layout, exchange,
               fx, fy,        call.variant == 0, cx,       cy,         radius};
     const int32_t status = band.run();
     BitBlt(c.DestDC, c.X, c.Y, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);

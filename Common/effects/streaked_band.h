@@ -32,4 +32,7 @@ bool streakMeet(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t y2, Stre
 // rectangle takes the colour at its edge.
 POINT streakSamplePixel(StreakPoint s, int32_t W, int32_t H);
 
+// frame[i] = (frame[i] + old[i]) >> 1 for every one of `count` bytes.
+void streakAverage(BYTE *frame, const BYTE *old, size_t count);
+
 } // namespace efx

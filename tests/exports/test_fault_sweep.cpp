@@ -67,13 +67,15 @@ std::vector<UINT> failurePoints(UINT creations) {
 // with -1 after the steps shown so far (nothing leaks). Their setup
 // creations (after the frame's own) fail before anything is painted:
 // the page peel's work image; the mirrored peel's work image, flap picture,
-// its DC, its turn and its second DC; the streaked band's two work images,
-// two buffers and the DIB section that reads the old picture.
+// its DC, its turn and its second DC; the streaked band's capture of the
+// old picture, its buffer, the DIB section that exchanges pixels (its DC
+// and bitmap) and the work image (on a 24-bit destination, which needs no
+// section, the frame buffer instead: one fewer).
 struct Stepping {
     const char *row;
     UINT setup;
 };
-const Stepping kStepping[] = {{"PEEL", 2}, {"MIRROR_PEEL", 8}, {"STREAK", 8}};
+const Stepping kStepping[] = {{"PEEL", 2}, {"MIRROR_PEEL", 8}, {"STREAK", 7}};
 
 const MapRow *rowOf(UINT code) {
     for (const MapRow &row : mapRows())

@@ -94,6 +94,16 @@ PixRegion roundRectArea(const Box64 &box, int64_t cornerW, int64_t cornerH, cons
 bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
                  int64_t maxCrossings, PixRegion &out);
 
+// The pixels polygonArea gives for the one closed figure `points`, as spans
+// of rows instead of a region: [x0, x1) on row y, rows ascending, each row's
+// spans ascending, disjoint and not touching, every one inside `window`.
+// Replaces `out`; false (out empty) when the work exceeds `maxCrossings`.
+struct FillSpan {
+    int64_t y, x0, x1;
+};
+bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &window,
+                  int64_t maxCrossings, std::vector<FillSpan> &out);
+
 // The ellipse sector of `box` swept counter-clockwise on the screen from the
 // ray towards `start` to the ray towards `end` (both from the box centre),
 // within `window`, restricted to the pixels of `within`. Start and end in

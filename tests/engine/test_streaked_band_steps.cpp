@@ -1,0 +1,275 @@
+// The streaked bands' steps against a reference routine kept here: the band
+// run painted the plain way (every pixel exchange through a DIB section
+// made for it, the frame buffer averaged byte by byte, the capture and the
+// work image made first). The library's run must show the same pictures at
+// every step: on softgdi every picture shown is compared; everywhere (Wine
+// too) the raster operation SRCINVERT folds every picture shown into the
+// destination, so the final destination alone tells any step apart.
+#include <effects/effects.h>
+#include <effects/streaked_band.h>
+#include <efx/efx.h>
+#include <support/leak_check.h>
+#include <support/surface.h>
+
+#include <platform/dib_surface.h>
+#ifndef _WIN32
+#include <softgdi/testing.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace efx;
+using namespace efxtest;
+
+namespace {
+
+class StreakedBandSteps : public EfxTest {};
+
+struct Layout {
+    int bw = 0, bh = 0, bpp = 0;
+    size_t size = 0;
+    BITMAPINFO info{};
+};
+
+void exchange(HBITMAP bitmap, HDC dc, BYTE *bytes, const Layout &l, bool write) {
+    if (l.bpp == 24) {
+        if (write)
+            SetDIBits(dc, bitmap, 0, UINT(l.bh), bytes, &l.info, DIB_RGB_COLORS);
+        else
+            GetDIBits(dc, bitmap, 0, UINT(l.bh), bytes, const_cast<BITMAPINFO *>(&l.info),
+                      DIB_RGB_COLORS);
+        return;
+    }
+    void *bits = nullptr;
+    HDC temp = CreateCompatibleDC(dc);
+    HBITMAP section = CreateDIBSection(dc, &l.info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(temp && section && bits);
+    HGDIOBJ previous = SelectObject(temp, section);
+    if (write) {
+        std::memcpy(bits, bytes, l.size);
+        BitBlt(dc, 0, 0, l.bw, l.bh, temp, 0, 0, SRCCOPY);
+    } else {
+        BitBlt(temp, 0, 0, l.bw, l.bh, dc, 0, 0, SRCCOPY);
+#ifdef _WIN32
+        GdiFlush();
+#endif
+        std::memcpy(bytes, bits, l.size);
+    }
+    SelectObject(temp, previous);
+    DeleteObject(section);
+    DeleteDC(temp);
+}
+
+struct BandRun {
+    HDC dest;
+    int x, y, w, h;
+    HDC src;
+    int sx, sy;
+    bool rising;
+    DWORD rop;
+};
+
+void wedge(HDC dc, COLORREF colour, POINT c, StreakPoint from, StreakPoint to) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const POINT points[4] = {c, {LONG(from.x), LONG(from.y)}, {LONG(to.x), LONG(to.y)}, c};
+    Polygon(dc, points, 4);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+void referenceRun(const BandRun &r) {
+    const int W = r.w, H = r.h;
+    const float fx = H < W ? float(W) / float(H) : 1.0f;
+    const float fy = H < W ? 1.0f : float(H) / float(W);
+    HDC a = CreateCompatibleDC(r.dest), b = CreateCompatibleDC(r.dest);
+    HBITMAP abm = CreateCompatibleBitmap(r.dest, W, H), bbm = CreateCompatibleBitmap(r.dest, W, H);
+    HGDIOBJ aOld = SelectObject(a, abm), bOld = SelectObject(b, bbm);
+    BitBlt(b, 0, 0, W, H, r.dest, r.x, r.y, SRCCOPY);
+    BITMAP bm{};
+    GetObjectW(abm, sizeof bm, &bm);
+    Layout l;
+    l.bw = bm.bmWidth, l.bh = bm.bmHeight, l.bpp = bm.bmBitsPixel;
+    l.size = size_t((24 * l.bw + 31) >> 3 & ~3) * size_t(l.bh);
+    l.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    l.info.bmiHeader.biWidth = l.bw;
+    l.info.bmiHeader.biHeight = -l.bh;
+    l.info.bmiHeader.biPlanes = 1;
+    l.info.bmiHeader.biBitCount = 24;
+    l.info.bmiHeader.biCompression = BI_RGB;
+    std::vector<BYTE> old(l.size), frame(l.size);
+    exchange(bbm, b, old.data(), l, false);
+    SelectObject(b, bOld);
+    DeleteObject(bbm);
+    DeleteDC(b);
+
+    const float pi = 3.1415927410125732f;
+    const int cx = W / 2, cy = H / 2;
+    const int radius = int(std::sqrt(float(cx) * float(cx) + float(cy) * float(cy)));
+    auto onCircle = [&](float theta) {
+        return StreakPoint{float(cx) + float(radius) * std::cos(theta),
+                           float(cy) + float(radius) * std::sin(theta)};
+    };
+    auto colourAt = [&](StreakPoint s) {
+        const POINT at = streakSamplePixel(s, W, H);
+        const COLORREF c = GetPixel(r.src, r.sx + at.x, r.sy + at.y);
+        return c == CLR_INVALID ? RGB(0, 0, 0) : c;
+    };
+    for (int t = 0; t < (W < H ? W : H); t += 10) {
+        const StreakEdge e = streakEdge(W, H, fx, fy, r.rising, t);
+        HRGN region = CreatePolygonRgn(e.band, 6, WINDING);
+        ASSERT_NE(region, nullptr);
+        if (e.x1 == cx) {
+            DeleteObject(region);
+            continue;
+        }
+        SelectClipRgn(a, nullptr);
+        const int a0 = r.rising ? 45 : 135;
+        const int swapFrom = r.rising ? 45 : 225, swapTo = r.rising ? 135 : 315;
+        for (int deg = a0; deg < a0 + 180; ++deg) {
+            const float theta = float(deg) * pi / 180.0f, next = float(deg + 1) * pi / 180.0f;
+            const StreakPoint pa = onCircle(theta), pb = onCircle(theta + pi);
+            const StreakPoint pc = onCircle(next), pd = onCircle(next + pi);
+            StreakPoint s1{}, s2{};
+            if (!streakMeet(cx, cy, e.x1, e.y1, e.y2, pa, s1) ||
+                !streakMeet(cx, cy, e.x1, e.y1, e.y2, pc, s2))
+                continue;
+            s2 = StreakPoint{2.0f * float(cx) - s2.x, 2.0f * float(cy) - s2.y};
+            if (deg >= swapFrom && deg < swapTo)
+                std::swap(s1, s2);
+            wedge(a, colourAt(s1), POINT{cx, cy}, pc, pa);
+            wedge(a, colourAt(s2), POINT{cx, cy}, pd, pb);
+        }
+        exchange(abm, a, frame.data(), l, false);
+        for (size_t i = 0; i < l.size; ++i)
+            frame[i] = BYTE((unsigned(frame[i]) + unsigned(old[i])) >> 1);
+        exchange(abm, a, frame.data(), l, true);
+        SelectClipRgn(a, region);
+        BitBlt(a, 0, 0, W, H, r.src, r.sx, r.sy, r.rop);
+        SelectClipRgn(a, nullptr);
+        BitBlt(r.dest, r.x, r.y, W, H, a, 0, 0, r.rop);
+        DeleteObject(region);
+    }
+    BitBlt(r.dest, r.x, r.y, W, H, r.src, r.sx, r.sy, r.rop);
+    SelectObject(a, aOld);
+    DeleteObject(abm);
+    DeleteDC(a);
+}
+
+// A destination of 8, 24 or 32 bits, its bytes read and written directly.
+struct Dest {
+    DibSurface dib;
+    Dest(int w, int h, int bpp) : dib(w, h, bpp) {}
+    size_t bytes() const { return dib.stride() * size_t(dib.height()); }
+    std::vector<uint8_t> snapshot() const {
+        return std::vector<uint8_t>(dib.bytes(), dib.bytes() + bytes());
+    }
+    void fill(uint32_t seed) {
+        std::mt19937 rng(seed);
+        for (size_t i = 0; i < bytes(); ++i)
+            dib.bytes()[i] = uint8_t(rng());
+    }
+};
+
+#ifndef _WIN32
+// The destination's bytes after every drawing call that painted it.
+struct Shown {
+    const Dest *dest;
+    std::vector<std::vector<uint8_t>> pictures;
+    static void notice(HDC dc, void *user) {
+        auto *s = static_cast<Shown *>(user);
+        if (dc == s->dest->dib.dc())
+            s->pictures.push_back(s->dest->snapshot());
+    }
+};
+#endif
+
+TEST_F(StreakedBandSteps, EveryStepShowsWhatTheReferenceShows) {
+    const struct {
+        int w, h;
+    } sizes[] = {{200, 100}, {40, 20}, {64, 64}, {60, 130}, {33, 17}, {7, 45}};
+    const DWORD rops[] = {SRCCOPY, SRCINVERT, NOTSRCCOPY};
+    Surface &src = surface(220, 150);
+    src.fillCoded(2);
+    for (int bpp : {32, 24, 8}) {
+        for (const auto &s : sizes) {
+            for (UINT code = EFX_EFFECT_STREAK_FIRST; code <= EFX_EFFECT_STREAK_LAST; ++code) {
+                for (DWORD rop : rops) {
+                    SCOPED_TRACE(testing::Message() << code << " on " << s.w << "x" << s.h << "x"
+                                                    << bpp << " rop " << std::hex << rop);
+                    Dest library(s.w + 5, s.h + 3, bpp), reference(s.w + 5, s.h + 3, bpp);
+                    ASSERT_TRUE(library.dib.ok() && reference.dib.ok());
+                    library.fill(uint32_t(s.w * 31 + s.h));
+                    reference.fill(uint32_t(s.w * 31 + s.h));
+                    EffectContext c{};
+                    c.DestDC = library.dib.dc();
+                    c.X = 3, c.Y = 2, c.Width = s.w, c.Height = s.h;
+                    c.SourceDC = src.dc(), c.SourceX = 5, c.SourceY = 4;
+                    c.EffectCode = int32_t(code), c.Grain = 4, c.RasterOp = rop;
+                    WaveRecord wave{};
+                    const EffectCall call{c, wave, int32_t(code - EFX_EFFECT_STREAK_FIRST), 0, {}};
+                    const BandRun run{reference.dib.dc(),
+                                      3,
+                                      2,
+                                      s.w,
+                                      s.h,
+                                      src.dc(),
+                                      5,
+                                      4,
+                                      code == EFX_EFFECT_STREAK_FIRST,
+                                      rop};
+#ifndef _WIN32
+                    Shown fromLibrary{&library, {}}, fromReference{&reference, {}};
+                    sg_set_paint_observer(&Shown::notice, &fromLibrary);
+                    ASSERT_EQ(effectStreakedBand(call), 1);
+                    sg_set_paint_observer(&Shown::notice, &fromReference);
+                    referenceRun(run);
+                    sg_set_paint_observer(nullptr, nullptr);
+                    ASSERT_EQ(fromLibrary.pictures.size(), fromReference.pictures.size());
+                    for (size_t i = 0; i < fromLibrary.pictures.size(); ++i)
+                        ASSERT_EQ(fromLibrary.pictures[i], fromReference.pictures[i])
+                            << "picture " << i;
+#else
+                    ASSERT_EQ(effectStreakedBand(call), 1);
+                    referenceRun(run);
+#endif
+                    ASSERT_EQ(library.snapshot(), reference.snapshot());
+                }
+            }
+        }
+    }
+}
+
+// The average of every byte pair, whatever the length and alignment.
+TEST(StreakAverage, IsTheTruncatedMeanOfEveryBytePair) {
+    std::mt19937 rng(7);
+    std::vector<BYTE> a(203), b(203);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = BYTE(rng()), b[i] = BYTE(rng());
+    a[0] = 255, b[0] = 255, a[1] = 255, b[1] = 0, a[2] = 0, b[2] = 1, a[9] = 1, b[9] = 1;
+    for (size_t offset : {0, 1, 3}) {
+        for (size_t count : {0, 1, 7, 8, 9, 64, 199}) {
+            std::vector<BYTE> got = a;
+            streakAverage(got.data() + offset, b.data() + offset, count);
+            for (size_t i = 0; i < a.size(); ++i) {
+                const bool in = i >= offset && i < offset + count;
+                const BYTE want = in ? BYTE((unsigned(a[i]) + unsigned(b[i])) >> 1) : a[i];
+                ASSERT_EQ(got[i], want)
+                    << "offset " << offset << " count " << count << " byte " << i;
+            }
+        }
+    }
+}
+
+} // namespace
