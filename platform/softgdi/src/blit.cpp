@@ -110,6 +110,8 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
             std::memcpy(&v, s + i * sStep, 4);
             std::memcpy(d + i * dStep, &v, 4);
         }
+    } else if (n >= 32 && n <= kInlineRowBytes) { // the cells of grains 8 to 16
+        copyMidRows(d, s, dStep, sStep, rows, n);
     } else if (n <= kInlineRowBytes) {
         for (ptrdiff_t i = 0; i < rows; ++i)
             copyShortRow(d + i * dStep, s + i * sStep, n);
