@@ -121,6 +121,68 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
     }
 }
 
+// Where the next small copy will likely be. Cell transitions blit thousands
+// of small rectangles whose rows each lie on a cache line of their own, and
+// a call's own work between two rectangles keeps the processor from
+// starting the next one's memory reads while this one's are outstanding;
+// the copies of most such walks move by a fixed step from call to call (or
+// from every other call, when two fronts alternate). So each small copy
+// remembers where the last ones were, and once a step has repeated it asks
+// the memory system for the next rectangle's rows ahead of its call. Only a
+// hint: a wrong guess costs a few reads, and no pixel depends on it.
+struct NextCopyGuess {
+    const Bitmap *dst = nullptr, *src = nullptr;
+    ptrdiff_t d[4] = {}, s[4] = {}; // first-row offsets of the last copies, newest first
+    ptrdiff_t guessD[2] = {-1, -1}, guessS[2] = {-1, -1}; // one step on, two steps on
+};
+SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
+
+[[gnu::always_inline]] inline void prefetchRows(const Bitmap &bm, ptrdiff_t at, size_t n,
+                                                ptrdiff_t rows, bool write) {
+    // Inside the storage only (top-down rows).
+    if (at < 0 || size_t(at) + size_t(rows - 1) * size_t(bm.stride) + n > bm.storageBytes)
+        return;
+    const uint8_t *p = bm.storage + at;
+    for (ptrdiff_t i = 0; i < rows; ++i, p += bm.stride) {
+        if (write)
+            __builtin_prefetch(p, 1);
+        else
+            __builtin_prefetch(p, 0);
+    }
+}
+
+void guessNextCopy(const Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
+    NextCopyGuess &g = tNextCopy;
+    const Bitmap &sbm = *src.bm;
+    const ptrdiff_t d = dbm.row(rc.top) + size_t(rc.left) * pixelBytes - dbm.storage;
+    const ptrdiff_t s =
+        sbm.row(rc.top + src.offY) + size_t(rc.left + src.offX) * pixelBytes - sbm.storage;
+    if (g.dst != &dbm || g.src != &sbm) {
+        g.dst = &dbm, g.src = &sbm;
+        for (int i = 0; i < 4; ++i)
+            g.d[i] = d, g.s[i] = s;
+    }
+    const bool hit1 = g.guessD[0] == d && g.guessS[0] == s;
+    const bool hit2 = !hit1 && g.guessD[1] == d && g.guessS[1] == s;
+    g.d[3] = g.d[2], g.d[2] = g.d[1], g.d[1] = g.d[0], g.d[0] = d;
+    g.s[3] = g.s[2], g.s[2] = g.s[1], g.s[1] = g.s[0], g.s[0] = s;
+    g.guessD[0] = d + (d - g.d[1]), g.guessS[0] = s + (s - g.s[1]);
+    g.guessD[1] = g.d[1] + (g.d[1] - g.d[3]), g.guessS[1] = g.s[1] + (g.s[1] - g.s[3]);
+    if (!hit1 && !hit2)
+        return;
+    if (dbm.stride <= 0 || sbm.stride <= 0)
+        return;
+    // Two copies on, so that the rows have a whole call's time to arrive
+    // (the copy one on was asked for by the call before): the same step
+    // twice, or for alternating fronts the step of this copy's own front.
+    const ptrdiff_t aheadD = hit1 ? d + 2 * (d - g.d[1]) : d + (d - g.d[2]);
+    const ptrdiff_t aheadS = hit1 ? s + 2 * (s - g.s[1]) : s + (s - g.s[2]);
+    const size_t n = size_t(rc.right - rc.left) * pixelBytes;
+    const ptrdiff_t rows = std::min<ptrdiff_t>(rc.bottom - rc.top, 16);
+    prefetchRows(sbm, aheadS, n, rows, false);
+    prefetchRows(dbm, aheadD, n, rows, true);
+}
+
 // A rectangle filled with one raw value. Narrow 32-bit rows are stored
 // inline; whole rows of a top-down surface are one run of words.
 void fillRect(Bitmap &dbm, const RECT &rc, uint32_t raw) {
@@ -709,7 +771,10 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
         // with no clip list, pattern or converter to set up.
         if (rop == 0xCC && !dst->st.clip && copiesBytes(*si.bm, dst->surface()) &&
             !useGenericPaths()) {
-            copyRect(dst->surface(), rc, si, size_t(si.bm->bitsPerPixel / 8));
+            const size_t pixelBytes = size_t(si.bm->bitsPerPixel / 8);
+            if (size_t(rc.right - rc.left) * pixelBytes <= 256 && rc.bottom - rc.top <= 64)
+                guessNextCopy(dst->surface(), rc, si, pixelBytes);
+            copyRect(dst->surface(), rc, si, pixelBytes);
             notifyPainted(*dst);
             return TRUE;
         }
