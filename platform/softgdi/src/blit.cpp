@@ -132,8 +132,9 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
 // hint: a wrong guess costs a few reads, and no pixel depends on it.
 struct NextCopyGuess {
     const Bitmap *dst = nullptr, *src = nullptr;
-    ptrdiff_t d[4] = {}, s[4] = {}; // first-row offsets of the last copies, newest first
-    ptrdiff_t guessD[2] = {-1, -1}, guessS[2] = {-1, -1}; // one step on, two steps on
+    ptrdiff_t apart = 0; // source offset less destination offset of the copies
+    ptrdiff_t d[4] = {}; // destination first-row offsets of the last copies, a ring
+    unsigned newest = 0; // the ring's newest entry
 };
 SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
 
@@ -151,36 +152,43 @@ SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
     }
 }
 
+// Kept lean: it runs on every small copy, most of which it cannot help, and
+// its own stores queue behind the copies' (a few words of a ring, no more).
 void guessNextCopy(const Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
     NextCopyGuess &g = tNextCopy;
     const Bitmap &sbm = *src.bm;
     const ptrdiff_t d = dbm.row(rc.top) + size_t(rc.left) * pixelBytes - dbm.storage;
-    const ptrdiff_t s =
-        sbm.row(rc.top + src.offY) + size_t(rc.left + src.offX) * pixelBytes - sbm.storage;
-    if (g.dst != &dbm || g.src != &sbm) {
-        g.dst = &dbm, g.src = &sbm;
-        for (int i = 0; i < 4; ++i)
-            g.d[i] = d, g.s[i] = s;
+    const ptrdiff_t apart =
+        sbm.row(rc.top + src.offY) + size_t(rc.left + src.offX) * pixelBytes - sbm.storage - d;
+    const unsigned k = g.newest;
+    const ptrdiff_t d1 = g.d[k & 3], d2 = g.d[(k - 1) & 3], d4 = g.d[(k + 1) & 3];
+    g.newest = k + 1;
+    g.d[(k + 1) & 3] = d;
+    if (g.dst != &dbm || g.src != &sbm || g.apart != apart) {
+        // Another pair of bitmaps or another source point: start over.
+        g.dst = &dbm, g.src = &sbm, g.apart = apart;
+        return;
     }
-    const bool hit1 = g.guessD[0] == d && g.guessS[0] == s;
-    const bool hit2 = !hit1 && g.guessD[1] == d && g.guessS[1] == s;
-    g.d[3] = g.d[2], g.d[2] = g.d[1], g.d[1] = g.d[0], g.d[0] = d;
-    g.s[3] = g.s[2], g.s[2] = g.s[1], g.s[1] = g.s[0], g.s[0] = s;
-    g.guessD[0] = d + (d - g.d[1]), g.guessS[0] = s + (s - g.s[1]);
-    g.guessD[1] = g.d[1] + (g.d[1] - g.d[3]), g.guessS[1] = g.s[1] + (g.s[1] - g.s[3]);
-    if (!hit1 && !hit2)
+    // The same step twice (this copy is the last one moved on by the step
+    // before it), or two fronts alternating (this copy is the one two back
+    // moved on by that one's step): the copy two calls on, whose rows then
+    // have a whole call's time to arrive (the one next was asked for by the
+    // call before).
+    ptrdiff_t ahead;
+    if (d - d1 == d1 - d2)
+        ahead = d + 2 * (d - d1);
+    else if (d - d2 == d2 - d4)
+        ahead = d + (d - d2);
+    else
         return;
-    if (dbm.stride <= 0 || sbm.stride <= 0)
+    // Copies along the same rows share their lines and pages with this one
+    // and are streamed in by the processor itself.
+    if (dbm.stride <= 0 || sbm.stride <= 0 || (ahead - d < dbm.stride && d - ahead < dbm.stride))
         return;
-    // Two copies on, so that the rows have a whole call's time to arrive
-    // (the copy one on was asked for by the call before): the same step
-    // twice, or for alternating fronts the step of this copy's own front.
-    const ptrdiff_t aheadD = hit1 ? d + 2 * (d - g.d[1]) : d + (d - g.d[2]);
-    const ptrdiff_t aheadS = hit1 ? s + 2 * (s - g.s[1]) : s + (s - g.s[2]);
     const size_t n = size_t(rc.right - rc.left) * pixelBytes;
     const ptrdiff_t rows = std::min<ptrdiff_t>(rc.bottom - rc.top, 16);
-    prefetchRows(sbm, aheadS, n, rows, false);
-    prefetchRows(dbm, aheadD, n, rows, true);
+    prefetchRows(sbm, ahead + apart, n, rows, false);
+    prefetchRows(dbm, ahead, n, rows, true);
 }
 
 // A rectangle filled with one raw value. Narrow 32-bit rows are stored
