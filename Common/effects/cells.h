@@ -202,6 +202,22 @@ inline Visible mirroredVisible(const EffectContext &c, bool mirrorX, bool mirror
     return v;
 }
 
+// Whether the cells of one step may be painted as the rectangles they form
+// together, fewer and larger blits. The cells of a step never overlap, so
+// each pixel is still painted once from the same source and destination
+// values, whatever the raster operation, unless a cell's source is a pixel
+// an earlier cell of the step painted: a destination that is its own
+// source at another point keeps the cells one by one, as do two DCs that
+// may share one surface (two screen DCs; a memory DC's bitmap is its own).
+// A delay keeps every cell with its own wait.
+inline bool stepCellsMerge(const EffectContext &c) {
+    if (c.Delay != 0)
+        return false;
+    if (c.SourceDC == c.DestDC)
+        return c.SourceX == c.X && c.SourceY == c.Y;
+    return GetObjectType(c.SourceDC) == OBJ_MEMDC || GetObjectType(c.DestDC) == OBJ_MEMDC;
+}
+
 inline bool meets(const Visible &v, int64_t x, int64_t y, int64_t w, int64_t h) {
     return x < v.x1 && x + w > v.x0 && y < v.y1 && y + h > v.y0;
 }

@@ -15,9 +15,10 @@
 // order cannot skip hidden cells by geometry, so every unit is still
 // visited with its step and delay, but only cells the destination can show
 // are painted. A band makes no report until its end, so when no delay is
-// asked a band dissolve paints the cells of a band the destination can show
-// in rows (the band's cells are disjoint, so its end picture is the same)
-// and skips a band it cannot show, and a step costs what it can show.
+// asked a band dissolve paints the cells of a band as one piece (the band's
+// cells are disjoint and tile it, so its end picture is the same; see
+// stepCellsMerge for when that holds) and skips a band it cannot show, and
+// a step costs what it can show.
 #include "cells.h"
 #include "effects.h"
 #include "shift_register.h"
@@ -188,21 +189,14 @@ int32_t bands(const EffectContext &c, int32_t variant) {
             columns ? meets(vis, lo, 0, reach - lo, grid.h) : meets(vis, 0, lo, grid.w, reach - lo);
         if (!shown && c.Delay == 0) {
             r = progress.step();
-        } else if (c.Delay == 0 && c.SourceDC != c.DestDC) {
-            // No delay and no report inside the band: its visible cells in
-            // rows, then the band's step. (A destination that is its own
-            // source keeps the register's order: a cell may read what an
-            // earlier one painted.)
-            const int64_t x0 = columns ? lo : 0, y0 = columns ? 0 : lo;
-            const int64_t c0 = most64(floorDiv(vis.x0 - x0, g), 0);
-            const int64_t c1 = least64(ceilDiv(vis.x1 - x0, g), bandCols);
-            const int64_t r0 = most64(floorDiv(vis.y0 - y0, g), 0);
-            const int64_t r1 = least64(ceilDiv(vis.y1 - y0, g), bandRows);
-            for (int64_t j = r0; j < r1; ++j)
-                for (int64_t i = c0; i < c1; ++i) {
-                    const int64_t x = x0 + i * g, y = y0 + j * g;
-                    paintCell(c, vis, x, y, least64(g, grid.w - x), least64(g, grid.h - y));
-                }
+        } else if (stepCellsMerge(c)) {
+            // No delay and no report inside the band: the band's cells,
+            // which tile [lo, reach) across the rectangle (clipped to it),
+            // as one piece, then the band's step.
+            if (columns)
+                paintCell(c, vis, lo, 0, least64(reach, grid.w) - lo, grid.h);
+            else
+                paintCell(c, vis, 0, lo, grid.w, least64(reach, grid.h) - lo);
             r = progress.step();
         } else {
             visitRange(uint64_t(bandCols) * uint64_t(bandRows), [&](uint64_t u) {

@@ -63,10 +63,28 @@ int32_t snake(const EffectContext &c, int32_t variant) {
 // Paints the cells of one side of a spiral turn: a row [y0, y1) whose
 // cells run along x (`row`), or a column [x0, x1) whose cells run along y,
 // each followed by the delay. Cells land mirrored when asked.
+// Without a delay a side is one step's run of disjoint cells and is painted
+// as the one piece they tile (stepCellsMerge).
 struct SpiralPainter {
     const EffectContext &c;
     bool mirrorX, mirrorY;
     Visible vis; // in unmirrored offsets
+    bool merge = stepCellsMerge(c);
+
+    // The cells of `run` meeting [a, b) as the span they tile, [lo, hi);
+    // false when there are none.
+    static bool shownSpan(const Run &run, int64_t a, int64_t b, int64_t &lo, int64_t &hi) {
+        uint64_t first = 0, last = 0;
+        run.meeting(a, b, first, last);
+        if (first >= last)
+            return false;
+        int64_t l0, h0, l1, h1;
+        run.cell(first, l0, h0);
+        run.cell(last - 1, l1, h1);
+        lo = least64(l0, l1);
+        hi = most64(h0, h1);
+        return true;
+    }
 
     void cellAt(int64_t x, int64_t y, int64_t w, int64_t h) const {
         if (mirrorX)
@@ -78,6 +96,12 @@ struct SpiralPainter {
     }
     void row(int64_t y0, int64_t y1, const Run &run) const {
         const bool shown = y0 < vis.y1 && y1 > vis.y0;
+        if (merge) {
+            int64_t lo, hi;
+            if (shown && shownSpan(run, vis.x0, vis.x1, lo, hi))
+                cellAt(lo, y0, hi - lo, y1 - y0);
+            return;
+        }
         eachCell(
             run, shown ? vis.x0 : 0, shown ? vis.x1 : 0, false,
             [&](uint64_t, int64_t lo, int64_t hi) {
@@ -91,6 +115,12 @@ struct SpiralPainter {
     }
     void column(int64_t x0, int64_t x1, const Run &run) const {
         const bool shown = x0 < vis.x1 && x1 > vis.x0;
+        if (merge) {
+            int64_t lo, hi;
+            if (shown && shownSpan(run, vis.y0, vis.y1, lo, hi))
+                cellAt(x0, lo, x1 - x0, hi - lo);
+            return;
+        }
         eachCell(
             run, shown ? vis.y0 : 0, shown ? vis.y1 : 0, false,
             [&](uint64_t, int64_t lo, int64_t hi) {

@@ -110,6 +110,8 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
             std::memcpy(&v, s + i * sStep, 4);
             std::memcpy(d + i * dStep, &v, 4);
         }
+    } else if (n >= 32 && n <= kInlineRowBytes) { // the cells of grains 8 to 16
+        copyMidRows(d, s, dStep, sStep, rows, n);
     } else if (n <= kInlineRowBytes) {
         for (ptrdiff_t i = 0; i < rows; ++i)
             copyShortRow(d + i * dStep, s + i * sStep, n);
@@ -117,6 +119,76 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
         for (ptrdiff_t i = 0; i < rows; ++i)
             copyBytes(d + i * dStep, s + i * sStep, n);
     }
+}
+
+// Where the next small copy will likely be. Cell transitions blit thousands
+// of small rectangles whose rows each lie on a cache line of their own, and
+// a call's own work between two rectangles keeps the processor from
+// starting the next one's memory reads while this one's are outstanding;
+// the copies of most such walks move by a fixed step from call to call (or
+// from every other call, when two fronts alternate). So each small copy
+// remembers where the last ones were, and once a step has repeated it asks
+// the memory system for the next rectangle's rows ahead of its call. Only a
+// hint: a wrong guess costs a few reads, and no pixel depends on it.
+struct NextCopyGuess {
+    const Bitmap *dst = nullptr, *src = nullptr;
+    ptrdiff_t apart = 0; // source offset less destination offset of the copies
+    ptrdiff_t d[4] = {}; // destination first-row offsets of the last copies, a ring
+    unsigned newest = 0; // the ring's newest entry
+};
+SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
+
+[[gnu::always_inline]] inline void prefetchRows(const Bitmap &bm, ptrdiff_t at, size_t n,
+                                                ptrdiff_t rows, bool write) {
+    // Inside the storage only (top-down rows).
+    if (at < 0 || size_t(at) + size_t(rows - 1) * size_t(bm.stride) + n > bm.storageBytes)
+        return;
+    const uint8_t *p = bm.storage + at;
+    for (ptrdiff_t i = 0; i < rows; ++i, p += bm.stride) {
+        if (write)
+            __builtin_prefetch(p, 1);
+        else
+            __builtin_prefetch(p, 0);
+    }
+}
+
+// Kept lean: it runs on every small copy, most of which it cannot help, and
+// its own stores queue behind the copies' (a few words of a ring, no more).
+void guessNextCopy(const Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
+    NextCopyGuess &g = tNextCopy;
+    const Bitmap &sbm = *src.bm;
+    const ptrdiff_t d = dbm.row(rc.top) + size_t(rc.left) * pixelBytes - dbm.storage;
+    const ptrdiff_t apart =
+        sbm.row(rc.top + src.offY) + size_t(rc.left + src.offX) * pixelBytes - sbm.storage - d;
+    const unsigned k = g.newest;
+    const ptrdiff_t d1 = g.d[k & 3], d2 = g.d[(k - 1) & 3], d4 = g.d[(k + 1) & 3];
+    g.newest = k + 1;
+    g.d[(k + 1) & 3] = d;
+    if (g.dst != &dbm || g.src != &sbm || g.apart != apart) {
+        // Another pair of bitmaps or another source point: start over.
+        g.dst = &dbm, g.src = &sbm, g.apart = apart;
+        return;
+    }
+    // The same step twice (this copy is the last one moved on by the step
+    // before it), or two fronts alternating (this copy is the one two back
+    // moved on by that one's step): the copy two calls on, whose rows then
+    // have a whole call's time to arrive (the one next was asked for by the
+    // call before).
+    ptrdiff_t ahead;
+    if (d - d1 == d1 - d2)
+        ahead = d + 2 * (d - d1);
+    else if (d - d2 == d2 - d4)
+        ahead = d + (d - d2);
+    else
+        return;
+    // Copies along the same rows share their lines and pages with this one
+    // and are streamed in by the processor itself.
+    if (dbm.stride <= 0 || sbm.stride <= 0 || (ahead - d < dbm.stride && d - ahead < dbm.stride))
+        return;
+    const size_t n = size_t(rc.right - rc.left) * pixelBytes;
+    const ptrdiff_t rows = std::min<ptrdiff_t>(rc.bottom - rc.top, 16);
+    prefetchRows(sbm, ahead + apart, n, rows, false);
+    prefetchRows(dbm, ahead, n, rows, true);
 }
 
 // A rectangle filled with one raw value. Narrow 32-bit rows are stored
@@ -707,7 +779,10 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
         // with no clip list, pattern or converter to set up.
         if (rop == 0xCC && !dst->st.clip && copiesBytes(*si.bm, dst->surface()) &&
             !useGenericPaths()) {
-            copyRect(dst->surface(), rc, si, size_t(si.bm->bitsPerPixel / 8));
+            const size_t pixelBytes = size_t(si.bm->bitsPerPixel / 8);
+            if (size_t(rc.right - rc.left) * pixelBytes <= 256 && rc.bottom - rc.top <= 64)
+                guessNextCopy(dst->surface(), rc, si, pixelBytes);
+            copyRect(dst->surface(), rc, si, pixelBytes);
             notifyPainted(*dst);
             return TRUE;
         }

@@ -65,7 +65,43 @@ void fillSse2(uint8_t *d, const uint8_t *b, size_t n) {
     patternFill<16>(d, b, n);
 }
 
+// Rows of 32 to 64 bytes, one after another `rows` times. Each row is its
+// own cache line or two far from the next, so what bounds a narrow
+// rectangle is how many rows wait on memory at once: the fewer loads and
+// stores a row takes (of the load and store queues), the more rows are in
+// flight.
+void rowsSse2(uint8_t *d, const uint8_t *s, ptrdiff_t dStep, ptrdiff_t sStep, ptrdiff_t rows,
+              size_t n) {
+    if (n == 32) {
+        for (ptrdiff_t i = 0; i < rows; ++i, d += dStep, s += sStep)
+            copyRow32(d, s);
+        return;
+    }
+    for (ptrdiff_t i = 0; i < rows; ++i, d += dStep, s += sStep)
+        copyShortRow(d, s, n);
+}
+
 #if defined(__x86_64__)
+typedef uint8_t RowBlock32 __attribute__((vector_size(32), aligned(1), may_alias));
+
+// The same with 32-byte moves: one load and one store for a row of 32
+// bytes, two overlapping ones up to 64.
+__attribute__((target("avx2"))) void rowsAvx2(uint8_t *d, const uint8_t *s, ptrdiff_t dStep,
+                                              ptrdiff_t sStep, ptrdiff_t rows, size_t n) {
+    if (n == 32) {
+        for (ptrdiff_t i = 0; i < rows; ++i, d += dStep, s += sStep)
+            *reinterpret_cast<RowBlock32 *>(d) = *reinterpret_cast<const RowBlock32 *>(s);
+        return;
+    }
+    const size_t tail = n - 32;
+    for (ptrdiff_t i = 0; i < rows; ++i, d += dStep, s += sStep) {
+        const RowBlock32 a = *reinterpret_cast<const RowBlock32 *>(s);
+        const RowBlock32 b = *reinterpret_cast<const RowBlock32 *>(s + tail);
+        *reinterpret_cast<RowBlock32 *>(d) = a;
+        *reinterpret_cast<RowBlock32 *>(d + tail) = b;
+    }
+}
+
 __attribute__((target("avx2"))) void copyAvx2(uint8_t *d, const uint8_t *s, size_t n) {
     forwardCopy<32>(d, s, n);
 }
@@ -75,12 +111,19 @@ __attribute__((target("avx2"))) void fillAvx2(uint8_t *d, const uint8_t *b, size
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 const auto kCopy = kAvx2 ? &copyAvx2 : &copySse2;
 const auto kFill = kAvx2 ? &fillAvx2 : &fillSse2;
+const auto kRows = kAvx2 ? &rowsAvx2 : &rowsSse2;
 #else
 const auto kCopy = &copySse2;
 const auto kFill = &fillSse2;
+const auto kRows = &rowsSse2;
 #endif
 
 } // namespace
+
+void copyMidRows(uint8_t *d, const uint8_t *s, ptrdiff_t dStep, ptrdiff_t sStep, ptrdiff_t rows,
+                 size_t n) {
+    kRows(d, s, dStep, sStep, rows, n);
+}
 
 void copyBytes(void *dst, const void *src, size_t n) {
     auto *d = static_cast<uint8_t *>(dst);

@@ -14,21 +14,35 @@ namespace sg {
 // Rows up to this many bytes are copied inline.
 constexpr size_t kInlineRowBytes = 64;
 
-// Copies n <= kInlineRowBytes bytes: two possibly overlapping blocks of the
-// largest power of two not above n, first and last, cover every byte.
+// Unaligned 16-byte blocks held in registers: loads and stores of these
+// compile to single vector moves with nothing spilled through the stack, so
+// a row costs its own loads and stores and no more entries of the store
+// queue (which matters when many rows wait on cache misses at once).
+typedef uint8_t RowBlock16 __attribute__((vector_size(16), aligned(1), may_alias));
+
+[[gnu::always_inline]] inline RowBlock16 loadBlock16(const uint8_t *p) {
+    return *reinterpret_cast<const RowBlock16 *>(p);
+}
+[[gnu::always_inline]] inline void storeBlock16(uint8_t *p, RowBlock16 v) {
+    *reinterpret_cast<RowBlock16 *>(p) = v;
+}
+
+// Copies n <= kInlineRowBytes bytes: blocks of the largest power of two not
+// above n (at most 16) from the start and from the end, possibly
+// overlapping, cover every byte.
 [[gnu::always_inline]] inline void copyShortRow(uint8_t *d, const uint8_t *s, size_t n) {
     if (n >= 32) {
-        uint8_t a[32], b[32];
-        std::memcpy(a, s, 32);
-        std::memcpy(b, s + n - 32, 32);
-        std::memcpy(d, a, 32);
-        std::memcpy(d + n - 32, b, 32);
+        // Two blocks from the start and two ending at the end: 32 to 64 bytes.
+        const RowBlock16 a = loadBlock16(s), b = loadBlock16(s + 16);
+        const RowBlock16 e = loadBlock16(s + n - 32), f = loadBlock16(s + n - 16);
+        storeBlock16(d, a);
+        storeBlock16(d + 16, b);
+        storeBlock16(d + n - 32, e);
+        storeBlock16(d + n - 16, f);
     } else if (n >= 16) {
-        uint8_t a[16], b[16];
-        std::memcpy(a, s, 16);
-        std::memcpy(b, s + n - 16, 16);
-        std::memcpy(d, a, 16);
-        std::memcpy(d + n - 16, b, 16);
+        const RowBlock16 a = loadBlock16(s), b = loadBlock16(s + n - 16);
+        storeBlock16(d, a);
+        storeBlock16(d + n - 16, b);
     } else if (n >= 8) {
         uint64_t a, b;
         std::memcpy(&a, s, 8);
@@ -48,5 +62,20 @@ constexpr size_t kInlineRowBytes = 64;
         d[n - 1] = c;
     }
 }
+
+// Exactly 32 bytes (eight 32-bit pixels, the cell of grain 8): two blocks.
+[[gnu::always_inline]] inline void copyRow32(uint8_t *d, const uint8_t *s) {
+    const RowBlock16 a = loadBlock16(s), b = loadBlock16(s + 16);
+    storeBlock16(d, a);
+    storeBlock16(d + 16, b);
+}
+
+// `rows` rows of n bytes, 32 <= n <= 64, the next row dStep (sStep) bytes
+// on, with 32-byte moves where the processor has them. Each row is loaded
+// whole before it is stored, so a row may overlap its own source; rows
+// later in the walk must not overlap earlier ones (callers walk an
+// overlapping source in the safe order, as for every row copy).
+void copyMidRows(uint8_t *d, const uint8_t *s, ptrdiff_t dStep, ptrdiff_t sStep, ptrdiff_t rows,
+                 size_t n);
 
 } // namespace sg
