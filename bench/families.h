@@ -32,6 +32,7 @@ inline std::vector<Family> families() {
         {"comb", 2020},
         {"mirrored strips", 2027},
         {"cross", 2040},
+        {"quadrant diagonal wipe", 2400},
         {"box wipe opening", 3001},
         {"split push", 5004},
         {"corner slide", 6004},
