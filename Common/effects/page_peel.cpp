@@ -146,24 +146,84 @@ Band changeBand(const PeelPiece &p, int64_t before, int64_t t, bool mirrored) {
     return Band{before - 2, (mirrored ? p.w + p.h : t + 43) + 3};
 }
 
+// Clips a convex polygon of corner-local grid points to the grid rectangle
+// [u0, u1] x [v0, v1], one side at a time. The band's edges run along the
+// axes or at 45 degrees, so every new vertex is a grid point, and a pixel
+// centre (at half-integers) never lies on a side of the rectangle: the
+// clipped polygon fills exactly the pixels of the whole one inside it.
+int clipToBox(const int64_t (*in)[2], int n, int64_t u0, int64_t v0, int64_t u1, int64_t v1,
+              int64_t (*out)[2]) {
+    int64_t a[8][2], b[8][2];
+    for (int i = 0; i < n; ++i)
+        a[i][0] = in[i][0], a[i][1] = in[i][1];
+    const int64_t limit[4] = {u0, v0, u1, v1};
+    for (int side = 0; side < 4 && n > 0; ++side) {
+        const int axis = side % 2;
+        const bool low = side < 2;
+        const int64_t c = limit[side];
+        auto inside = [&](const int64_t *q) { return low ? q[axis] >= c : q[axis] <= c; };
+        int m = 0;
+        for (int i = 0; i < n && m < 8; ++i) {
+            const int64_t *p = a[i], *q = a[(i + 1) % n];
+            const bool pin = inside(p), qin = inside(q);
+            if (pin)
+                b[m][0] = p[0], b[m][1] = p[1], ++m;
+            if (pin != qin && m < 8) {
+                // The crossing of the side's line. Every edge runs along an
+                // axis or at 45 degrees, so its slope is 0 or +-1 exactly
+                // (taken first: the product cannot overflow).
+                const int64_t slope = (q[1 - axis] - p[1 - axis]) / (q[axis] - p[axis]);
+                b[m][axis] = c;
+                b[m][1 - axis] = p[1 - axis] + (c - p[axis]) * slope;
+                ++m;
+            }
+        }
+        n = m;
+        for (int i = 0; i < n; ++i)
+            a[i][0] = b[i][0], a[i][1] = b[i][1];
+    }
+    for (int i = 0; i < n; ++i)
+        out[i][0] = a[i][0], out[i][1] = a[i][1];
+    return n;
+}
+
+// `bounds` is the work image's extent: pixels beyond it cannot be painted,
+// and a piece of a huge rectangle may reach far past it, so the band is
+// built only where it can meet the image.
 bool stepChanges(HRGN dirty, HRGN scratch, const PeelPiece &p, int64_t before, int64_t t,
-                 bool mirrored) {
+                 bool mirrored, const RECT &bounds) {
     const int64_t bw = t < p.w ? t : p.w, bh = t < p.h ? t : p.h;
     const int64_t pw = before < p.w ? before : p.w, ph = before < p.h ? before : p.h;
     const auto [a, b] = changeBand(p, before, t, mirrored);
-    POINT band[4];
+    int64_t local[4][2];
     int n = 0;
+    auto add = [&](int64_t u, int64_t v) { local[n][0] = u, local[n][1] = v, ++n; };
     if (a > 0) {
-        band[n++] = p.grid(a, 0);
-        band[n++] = p.grid(b, 0);
-        band[n++] = p.grid(0, b);
-        band[n++] = p.grid(0, a);
+        add(a, 0);
+        add(b, 0);
+        add(0, b);
+        add(0, a);
     } else {
-        band[n++] = p.grid(0, 0);
-        band[n++] = p.grid(b, 0);
-        band[n++] = p.grid(0, b);
+        add(0, 0);
+        add(b, 0);
+        add(0, b);
     }
-    HRGN shape = CreatePolygonRgn(band, n, WINDING);
+    // The image's extent in corner-local grid coordinates, within the box.
+    const int64_t ua = p.flipU() ? p.x + p.w - bounds.right : bounds.left - p.x;
+    const int64_t va = p.flipV() ? p.y + p.h - bounds.bottom : bounds.top - p.y;
+    const int64_t u0 = ua > 0 ? ua : 0, v0 = va > 0 ? va : 0;
+    const int64_t ub = ua + (int64_t(bounds.right) - bounds.left);
+    const int64_t vb = va + (int64_t(bounds.bottom) - bounds.top);
+    const int64_t u1 = ub < bw ? ub : bw, v1 = vb < bh ? vb : bh;
+    int64_t clipped[8][2];
+    const int m = u1 > u0 && v1 > v0 ? clipToBox(local, n, u0, v0, u1, v1, clipped) : 0;
+    POINT band[8];
+    for (int i = 0; i < m; ++i)
+        band[i] = p.grid(clipped[i][0], clipped[i][1]);
+    n = m;
+    // An empty band is an empty region (a polygon of fewer than three
+    // points fills nothing).
+    HRGN shape = n >= 3 ? CreatePolygonRgn(band, n, WINDING) : CreateRectRgn(0, 0, 0, 0);
     if (!shape)
         return false;
     const RECT growU = localRect(p, pw, 0, bw, bh), growV = localRect(p, 0, ph, pw, bh);
@@ -211,6 +271,8 @@ void showPieceChanges(const EffectContext &c, HDC work, const PeelPiece &p, int6
 int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
                           PeelChange *change, HDC flapPicture) {
     SelectClipRgn(work, nullptr);
+    RECT bounds{};
+    GetClipBox(work, &bounds); // the work image's extent
     const int64_t bw = t < p.w ? t : p.w, bh = t < p.h ? t : p.h;
     const int64_t bx = p.flipU() ? p.w - bw : 0, by = p.flipV() ? p.h - bh : 0;
     auto copyBox = [&] {
@@ -220,10 +282,10 @@ int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, 
     };
     // With the pixels the step can change as the clip, everything below
     // paints only those; every other pixel already holds what it would get.
-    const bool limited =
-        change &&
-        stepChanges(change->dirty, change->scratch, p, change->before, t, flapPicture != nullptr) &&
-        SelectClipRgn(work, change->dirty) != ERROR;
+    const bool limited = change &&
+                         stepChanges(change->dirty, change->scratch, p, change->before, t,
+                                     flapPicture != nullptr, bounds) &&
+                         SelectClipRgn(work, change->dirty) != ERROR;
     if (change)
         change->limited = limited;
     // Where a step stops early, the corner box is whole, as an unlimited

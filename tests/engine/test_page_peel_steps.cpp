@@ -189,18 +189,35 @@ EffectContext contextFor(const DibSurface &dest, const DibSurface &src, const Ca
     return c;
 }
 
+void stepWorkImage(const Case &k, bool cropped);
+
 // The work image after every step, stepped as the routine steps a run
-// (each piece from its previous distance) and by the reference.
+// (each piece from its previous distance) and by the reference: on a work
+// image holding the whole rectangle, and on one holding only part of it,
+// the pieces reaching beyond it on every side (as when the rectangle is
+// larger than the destination's surface).
 TEST_F(PagePeelSteps, EveryStepOfTheWorkImageMatchesTheReference) {
-    for (const Case &k : kCases) {
-        SCOPED_TRACE(testing::Message()
-                     << (k.mirrored ? "mirrored " : "peel ") << k.variant << " " << k.w << "x"
-                     << k.h << " g " << k.grain << " at " << k.bpp << " rop " << std::hex << k.rop);
+    for (const Case &k : kCases)
+        for (const bool cropped : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (k.mirrored ? "mirrored " : "peel ") << k.variant << " " << k.w << "x"
+                         << k.h << " g " << k.grain << " at " << k.bpp << " rop " << std::hex
+                         << k.rop << (cropped ? " cropped" : ""));
+            stepWorkImage(k, cropped);
+        }
+}
+
+void stepWorkImage(const Case &k, bool cropped) {
+    {
         auto dest = picture(k.w + 5, k.h + 4, k.bpp, 1);
         auto src = picture(k.w + 6, k.h + 5, k.bpp, 2);
-        auto fast = picture(k.w, k.h, k.bpp, 3), slow = picture(k.w, k.h, k.bpp, 3);
+        const int ww = cropped ? k.w / 2 + 1 : k.w, wh = cropped ? k.h / 2 + 1 : k.h;
+        auto fast = picture(ww, wh, k.bpp, 3), slow = picture(ww, wh, k.bpp, 3);
         const EffectContext c = contextFor(*dest, *src, k);
-        const PeelPieces pieces = piecesOf(k);
+        PeelPieces pieces = piecesOf(k);
+        if (cropped)
+            for (int i = 0; i < pieces.count; ++i)
+                pieces.piece[i].x -= k.w / 4, pieces.piece[i].y -= k.h / 5;
         std::unique_ptr<Flap> flap;
         if (k.mirrored)
             flap = std::make_unique<Flap>(fast->dc(), 0, 0, k.w, k.h, k.variant);
