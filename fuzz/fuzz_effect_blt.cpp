@@ -8,6 +8,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -63,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // caller may ask for gigapixel ones; the fuzzer keeps them to a few
     // megapixels so that one input stays fast.
     constexpr int64_t kWorkPixels = int64_t(1) << 22;
+    // The page peels compose every step in a work image of the whole
+    // rectangle, repainting a corner box per step: kept to as many pixels.
+    if (code >= 19000 && code <= 20004) {
+        const int64_t across = std::max<int64_t>(std::abs(int64_t(w)), 1);
+        if (std::abs(int64_t(w)) * std::abs(int64_t(h)) > kWorkPixels)
+            h = int32_t((h < 0 ? -1 : 1) * (kWorkPixels / across));
+    }
     const int64_t area = std::abs(int64_t(w)) * std::abs(int64_t(h));
     BOOL keyed = useKey;
     if (area > kWorkPixels) {
