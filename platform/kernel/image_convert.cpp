@@ -6,39 +6,85 @@
 // a failure leaves the caller's record as it was.
 #include <efx/kernel.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
-
-struct Rgb {
-    BYTE red, green, blue;
-};
-
-// The colour of pixel x of a stored row, whatever the depth.
-Rgb colourAt(const EfxImage &rec, const BYTE *row, int x) {
-    const int bpp = rec.bitsPerPixel;
-    if (bpp <= 8) {
-        int index;
-        if (bpp == 8)
-            index = row[x];
-        else if (bpp == 4)
-            index = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F;
-        else
-            index = (row[x / 8] >> (7 - (x & 7))) & 1;
-        const RGBQUAD &q = rec.palette[index]; // CheckImageRecord: colorCount = 2^bpp
-        return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
-    }
-    const BYTE *p = row + size_t(x) * size_t(bpp / 8);
-    if (rec.colorOrder == EFX_IMAGE_ORDER_RGB)
-        return Rgb{p[0], p[1], p[2]};
-    return Rgb{p[2], p[1], p[0]};
-}
 
 const BYTE *storedRow(const EfxImage &rec, int y) {
     return rec.pixels + size_t(y) * size_t(rec.bytesPerRow);
 }
 BYTE *storedRow(EfxImage &rec, int y) {
     return rec.pixels + size_t(y) * size_t(rec.bytesPerRow);
+}
+
+// The grey level of a colour: luminance weighted 299/587/114 per thousand,
+// rounded to nearest, (299r + 587g + 114b + 500) / 1000.
+//
+// The quotient is taken as shifts and a multiply in 32 bits, so that a row
+// loop has no division in it. The sum n is at most 255 * 1000 + 500 =
+// 255500, so m = n >> 3 is below 2^15, and n / 1000 = m / 125 (floored
+// divisions nest). With M = ceil(2^22 / 125) = 33555 and
+// e = 125 M - 2^22 = 71,
+//   m M / 2^22 = m / 125 + m e / (125 * 2^22),
+// and the second term is below 2^15 * 71 / 2^22 / 125 < 0.56 / 125, less
+// than the 1/125 that separates m / 125 from the next integer whenever it
+// is not one already; so (m M) >> 22 is exactly m / 125, and m M < 2^31
+// does not overflow. The test checks every colour.
+inline BYTE greyLevel(unsigned red, unsigned green, unsigned blue) {
+    const uint32_t n = 299u * red + 587u * green + 114u * blue + 500u;
+    return BYTE(((n >> 3) * 33555u) >> 22);
+}
+
+// Index of pixel x of a stored row of an indexed image of 1, 4 or 8 bits.
+inline unsigned indexAt(const BYTE *row, int bpp, int x) {
+    if (bpp == 8)
+        return row[x];
+    if (bpp == 4)
+        return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0Fu;
+    return (row[x / 8] >> (7 - (x & 7))) & 1u;
+}
+
+// Calls put(x, index) for every pixel of an indexed row, a byte at a time.
+template <class Put> void forEachIndex(const BYTE *row, int bpp, int width, Put put) {
+    if (bpp == 8) {
+        for (int x = 0; x < width; ++x)
+            put(x, row[x]);
+        return;
+    }
+    int x = 0;
+    const int perByte = 8 / bpp;
+    const unsigned mask = (1u << bpp) - 1u;
+    for (; x + perByte <= width; x += perByte) {
+        const unsigned byte = row[x / perByte];
+        for (int k = 0; k < perByte; ++k)
+            put(x + k, (byte >> (8 - bpp * (k + 1))) & mask);
+    }
+    for (; x < width; ++x)
+        put(x, indexAt(row, bpp, x));
+}
+
+// Grey levels of one row of a 24- or 32-bit image (Step bytes a pixel);
+// Red is the offset of red within a pixel, blue is at 2 - Red.
+template <int Step, int Red> void greyRow(const BYTE *from, BYTE *to, int width) {
+    for (int x = 0; x < width; ++x, from += Step)
+        to[x] = greyLevel(from[Red], from[1], from[2 - Red]);
+}
+
+// One row of a 24- or 32-bit image copied to 24 or 32 bits (From and To in
+// bytes per pixel), channel order kept; the fourth byte of a 32-bit pixel is 0.
+template <int From, int To> void widenRow(const BYTE *from, BYTE *to, int width) {
+    if (From == 3 && To == 3) {
+        std::memcpy(to, from, size_t(width) * 3u);
+        return;
+    }
+    for (int x = 0; x < width; ++x, from += From, to += To) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+        if (To == 4)
+            to[3] = 0;
+    }
 }
 
 // Frees `rec`'s image and gives it `made`'s, keeping the description that
@@ -67,13 +113,24 @@ EFXK_API int WINAPI ConvertImageToGray(EfxImage *rec, int bitsPerPixel) {
         grey.palette[i].rgbRed = grey.palette[i].rgbGreen = grey.palette[i].rgbBlue = BYTE(i);
         grey.palette[i].rgbReserved = 0;
     }
-    for (int y = 0; y < rec->height; ++y) {
-        const BYTE *from = storedRow(*rec, y);
-        BYTE *to = storedRow(grey, y);
-        for (int x = 0; x < rec->width; ++x) {
-            const Rgb c = colourAt(*rec, from, x);
-            to[x] = BYTE((299u * c.red + 587u * c.green + 114u * c.blue + 500u) / 1000u);
+    const int bpp = rec->bitsPerPixel, w = rec->width;
+    if (bpp <= 8) {
+        // One level per palette entry (CheckImageRecord: colorCount = 2^bpp).
+        BYTE level[256];
+        for (int i = 0; i < rec->colorCount; ++i) {
+            const RGBQUAD &q = rec->palette[i];
+            level[i] = greyLevel(q.rgbRed, q.rgbGreen, q.rgbBlue);
         }
+        for (int y = 0; y < rec->height; ++y) {
+            BYTE *to = storedRow(grey, y);
+            forEachIndex(storedRow(*rec, y), bpp, w, [&](int x, unsigned i) { to[x] = level[i]; });
+        }
+    } else {
+        const bool rgb = rec->colorOrder == EFX_IMAGE_ORDER_RGB;
+        void (*row)(const BYTE *, BYTE *, int) = bpp == 24 ? (rgb ? greyRow<3, 0> : greyRow<3, 2>)
+                                                           : (rgb ? greyRow<4, 0> : greyRow<4, 2>);
+        for (int y = 0; y < rec->height; ++y)
+            row(storedRow(*rec, y), storedRow(grey, y), w);
     }
     replaceImage(rec, *rec, grey);
     return EFXK_OK;
@@ -90,18 +147,40 @@ EFXK_API int WINAPI ChangeImageColorDepth(EfxImage *target, const EfxImage *sour
                         source->height, bitsPerPixel, order, source->rowOrder);
     if (r != EFXK_OK)
         return r;
-    const size_t step = size_t(bitsPerPixel / 8);
-    for (int y = 0; y < source->height; ++y) {
-        const BYTE *from = storedRow(*source, y);
-        BYTE *to = storedRow(made, y);
-        for (int x = 0; x < source->width; ++x) {
-            const Rgb c = colourAt(*source, from, x);
-            BYTE *p = to + size_t(x) * step;
-            p[0] = order == EFX_IMAGE_ORDER_RGB ? c.red : c.blue;
-            p[1] = c.green;
-            p[2] = order == EFX_IMAGE_ORDER_RGB ? c.blue : c.red;
-            if (step == 4)
-                p[3] = 0;
+    const int bpp = source->bitsPerPixel, w = source->width;
+    if (bpp <= 8) {
+        // An indexed source is widened in blue, green, red order: each
+        // palette entry's pixel bytes are laid out once.
+        BYTE bytes[256][4];
+        for (int i = 0; i < source->colorCount; ++i) {
+            const RGBQUAD &q = source->palette[i];
+            bytes[i][0] = q.rgbBlue;
+            bytes[i][1] = q.rgbGreen;
+            bytes[i][2] = q.rgbRed;
+            bytes[i][3] = 0;
+        }
+        for (int y = 0; y < source->height; ++y) {
+            BYTE *to = storedRow(made, y);
+            const BYTE *from = storedRow(*source, y);
+            if (bitsPerPixel == 32)
+                forEachIndex(from, bpp, w, [&](int x, unsigned i) {
+                    std::memcpy(to + size_t(x) * 4u, bytes[i], 4);
+                });
+            else
+                forEachIndex(from, bpp, w, [&](int x, unsigned i) {
+                    std::memcpy(to + size_t(x) * 3u, bytes[i], 3);
+                });
+        }
+    } else {
+        // The channel order is kept, so the colour bytes are copied as
+        // they stand.
+        for (int y = 0; y < source->height; ++y) {
+            const BYTE *from = storedRow(*source, y);
+            BYTE *to = storedRow(made, y);
+            if (bpp == 24)
+                bitsPerPixel == 24 ? widenRow<3, 3>(from, to, w) : widenRow<3, 4>(from, to, w);
+            else
+                bitsPerPixel == 24 ? widenRow<4, 3>(from, to, w) : widenRow<4, 4>(from, to, w);
         }
     }
     replaceImage(target, *source, made);
