@@ -349,106 +349,11 @@ struct ScanEdge {
     }
 };
 
-} // namespace
-
-bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
-                 int64_t maxCrossings, PixRegion &out) {
-    std::vector<ScanEdge> edges;
-    int64_t work = 0;
-    for (const auto &fig : figures) {
-        const size_t n = fig.size();
-        if (n < 2)
-            continue;
-        for (size_t i = 0; i < n; ++i) {
-            POINT p = fig[i], q = fig[(i + 1) % n];
-            if (p.y == q.y)
-                continue;
-            int dir = 1;
-            if (p.y > q.y) {
-                std::swap(p, q);
-                dir = -1;
-            }
-            ScanEdge e{p.x, p.y, int64_t(q.x) - p.x, int64_t(q.y) - p.y, 0, 0, dir};
-            e.first = std::max<int64_t>(p.y, window.top);
-            e.end = std::min<int64_t>(q.y, window.bottom);
-            if (e.end <= e.first)
-                continue;
-            work += e.end - e.first;
-            if (work > maxCrossings)
-                return false;
-            edges.push_back(e);
-        }
-    }
-    std::sort(edges.begin(), edges.end(),
-              [](const ScanEdge &a, const ScanEdge &b) { return a.first < b.first; });
-    SpanRegionBuilder builder;
-    std::vector<ScanEdge *> active;
-    std::vector<std::pair<int64_t, int>> crossings;
-    size_t next = 0;
-    int64_t y = edges.empty() ? 0 : edges[0].first;
-    while (next < edges.size() || !active.empty()) {
-        if (active.empty() && edges[next].first > y)
-            y = edges[next].first; // skip rows without edges
-        while (next < edges.size() && edges[next].first == y) {
-            edges[next].start(y);
-            active.push_back(&edges[next++]);
-        }
-        crossings.clear();
-        for (ScanEdge *e : active)
-            crossings.emplace_back(e->c, e->dir);
-        std::sort(crossings.begin(), crossings.end());
-        int winding = 0;
-        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding += fillMode == WINDING ? crossings[i].second : 1;
-            bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
-            if (inside)
-                builder.addSpan(y, std::max(crossings[i].first, window.left),
-                                std::min(crossings[i + 1].first, window.right));
-        }
-        ++y;
-        size_t kept = 0;
-        for (ScanEdge *e : active) {
-            if (e->end > y) {
-                e->advance();
-                active[kept++] = e;
-            }
-        }
-        active.resize(kept);
-    }
-    out = builder.finish();
-    return true;
-}
-
-namespace {
-
-// Work lists kept per thread, looked up once per call (not inlined, so the
-// thread-local address is not recomputed inside the loops).
-struct PolygonWalk {
-    std::vector<ScanEdge> edges;
-    std::vector<ScanEdge *> active;
-    std::vector<std::pair<int64_t, int>> crossings;
-};
-[[gnu::noinline]] PolygonWalk &polygonWalk() {
-    thread_local PolygonWalk walk;
-    return walk;
-}
-
-} // namespace
-
-// The same edge walk as polygonArea for one figure, each row's crossings
-// turned straight into merged spans: no region is built, so a caller that
-// paints the spans at once pays nothing per row beyond the walk itself.
-bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &window,
-                  int64_t maxCrossings, std::vector<FillSpan> &out) {
-    out.clear();
-    PolygonWalk &walk = polygonWalk();
-    std::vector<ScanEdge> &edges = walk.edges;
-    std::vector<ScanEdge *> &active = walk.active;
-    std::vector<std::pair<int64_t, int>> &crossings = walk.crossings;
-    edges.clear();
-    active.clear();
-    int64_t work = 0;
-    const size_t n = count > 0 ? size_t(count) : 0;
+// Appends the edges of one closed figure that meet the window's rows.
+// False when the walk would exceed `maxCrossings` crossings in all (`work`
+// counts them across figures).
+bool addFigureEdges(const POINT *points, size_t n, const Box64 &window, int64_t maxCrossings,
+                    int64_t &work, std::vector<ScanEdge> &edges) {
     if (n < 2)
         return true;
     for (size_t i = 0; i < n; ++i) {
@@ -466,19 +371,44 @@ bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &win
         if (e.end <= e.first)
             continue;
         work += e.end - e.first;
-        if (work > maxCrossings) {
-            edges.clear();
+        if (work > maxCrossings)
             return false;
-        }
         edges.push_back(e);
     }
+    return true;
+}
+
+// The row walk of polygon regions and direct fills: row(y, active) gets
+// every row any edge crosses with the edges crossing it in ascending order
+// of crossing. The active list keeps its order from row to row and is put
+// right by an insertion sort: straight edges pass each other at most once
+// per pair, so the whole walk costs its crossings plus the pairs that cross,
+// where sorting every row afresh costs k log k a row. Edges crossing at one
+// point may stand in either order; the spans between them are empty and the
+// winding number past them is the same, so the pixels do not depend on it.
+template <class Row>
+void walkPolygonRows(std::vector<ScanEdge> &edges, std::vector<ScanEdge *> &active, Row &&row) {
     std::sort(edges.begin(), edges.end(),
               [](const ScanEdge &a, const ScanEdge &b) { return a.first < b.first; });
+    active.clear();
     size_t next = 0;
     int64_t y = edges.empty() ? 0 : edges[0].first;
-    // On to the next row: the edges that reach it advance, the others end.
-    auto nextRow = [&] {
-        ++y;
+    while (next < edges.size() || !active.empty()) {
+        if (active.empty() && edges[next].first > y)
+            y = edges[next].first; // skip rows without edges
+        while (next < edges.size() && edges[next].first == y) {
+            edges[next].start(y);
+            active.push_back(&edges[next++]);
+        }
+        for (size_t i = 1; i < active.size(); ++i) {
+            ScanEdge *e = active[i];
+            size_t j = i;
+            for (; j > 0 && active[j - 1]->c > e->c; --j)
+                active[j] = active[j - 1];
+            active[j] = e;
+        }
+        row(y, active);
+        ++y; // on to the next row: the edges that reach it advance, the others end
         size_t kept = 0;
         for (ScanEdge *e : active) {
             if (e->end > y) {
@@ -487,50 +417,81 @@ bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &win
             }
         }
         active.resize(kept);
-    };
-    while (next < edges.size() || !active.empty()) {
-        if (active.empty() && edges[next].first > y)
-            y = edges[next].first; // skip rows without edges
-        while (next < edges.size() && edges[next].first == y) {
-            edges[next].start(y);
-            active.push_back(&edges[next++]);
-        }
-        if (active.size() == 2) {
-            // Two crossings: the span between them under either rule (the
-            // winding number between them is +1 or -1).
-            const int64_t x0 = std::max(std::min(active[0]->c, active[1]->c), window.left);
-            const int64_t x1 = std::min(std::max(active[0]->c, active[1]->c), window.right);
-            if (x1 > x0)
-                out.push_back(FillSpan{y, x0, x1});
-            nextRow();
+    }
+}
+
+// Calls span(x0, x1) for each run of a row inside the polygon under the
+// fill mode, cut to the window, left to right (runs may touch).
+template <class Span>
+void rowSpans(const std::vector<ScanEdge *> &active, int fillMode, const Box64 &window,
+              Span &&span) {
+    int winding = 0;
+    for (size_t i = 0; i + 1 < active.size(); ++i) {
+        winding += fillMode == WINDING ? active[i]->dir : 1;
+        const bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
+        if (!inside)
             continue;
-        }
-        crossings.clear();
-        for (ScanEdge *e : active)
-            crossings.emplace_back(e->c, e->dir);
-        // Few edges cross a row: an insertion sort.
-        for (size_t a = 1; a < crossings.size(); ++a)
-            for (size_t b = a; b > 0 && crossings[b] < crossings[b - 1]; --b)
-                std::swap(crossings[b], crossings[b - 1]);
+        const int64_t x0 = std::max(active[i]->c, window.left);
+        const int64_t x1 = std::min(active[i + 1]->c, window.right);
+        if (x1 > x0)
+            span(x0, x1);
+    }
+}
+
+// Work lists kept per thread, looked up once per call (not inlined, so the
+// thread-local address is not recomputed inside the loops).
+struct PolygonWalk {
+    std::vector<ScanEdge> edges;
+    std::vector<ScanEdge *> active;
+};
+[[gnu::noinline]] PolygonWalk &polygonWalk() {
+    thread_local PolygonWalk walk;
+    return walk;
+}
+
+} // namespace
+
+bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
+                 int64_t maxCrossings, PixRegion &out) {
+    std::vector<ScanEdge> edges;
+    std::vector<ScanEdge *> active;
+    int64_t work = 0;
+    for (const auto &fig : figures)
+        if (!addFigureEdges(fig.data(), fig.size(), window, maxCrossings, work, edges))
+            return false;
+    SpanRegionBuilder builder;
+    walkPolygonRows(edges, active, [&](int64_t y, const std::vector<ScanEdge *> &row) {
+        rowSpans(row, fillMode, window,
+                 [&](int64_t x0, int64_t x1) { builder.addSpan(y, x0, x1); });
+    });
+    out = builder.finish();
+    return true;
+}
+
+// The same edge walk as polygonArea for one figure, each row's crossings
+// turned straight into merged spans: no region is built, so a caller that
+// paints the spans at once pays nothing per row beyond the walk itself.
+bool polygonSpans(const POINT *points, int count, int fillMode, const Box64 &window,
+                  int64_t maxCrossings, std::vector<FillSpan> &out) {
+    out.clear();
+    PolygonWalk &walk = polygonWalk();
+    walk.edges.clear();
+    int64_t work = 0;
+    if (!addFigureEdges(points, count > 0 ? size_t(count) : 0, window, maxCrossings, work,
+                        walk.edges)) {
+        walk.edges.clear();
+        return false;
+    }
+    walkPolygonRows(walk.edges, walk.active, [&](int64_t y, const std::vector<ScanEdge *> &row) {
         const size_t rowStart = out.size();
-        int winding = 0;
-        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding += fillMode == WINDING ? crossings[i].second : 1;
-            const bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
-            if (!inside)
-                continue;
-            const int64_t x0 = std::max(crossings[i].first, window.left);
-            const int64_t x1 = std::min(crossings[i + 1].first, window.right);
-            if (x1 <= x0)
-                continue;
-            // Crossings ascend, so a span can only touch or overlap the last.
+        rowSpans(row, fillMode, window, [&](int64_t x0, int64_t x1) {
+            // Runs ascend, so a run can only touch or overlap the last.
             if (out.size() > rowStart && x0 <= out.back().x1)
                 out.back().x1 = std::max(out.back().x1, x1);
             else
                 out.push_back(FillSpan{y, x0, x1});
-        }
-        nextRow();
-    }
+        });
+    });
     return true;
 }
 
