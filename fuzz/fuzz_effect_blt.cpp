@@ -61,15 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DWORD rop = in.ConsumeBool() ? DWORD(SRCCOPY) : in.ConsumeIntegral<DWORD>();
     // The composite, the transparent blit's masks and the edge band are
     // images of the rectangle's (or the band's) size, painted whole. A
-    // caller may ask for gigapixel ones; the fuzzer keeps them to a few
-    // megapixels so that one input stays fast.
-    constexpr int64_t kWorkPixels = int64_t(1) << 22;
+    // caller may ask for gigapixel ones; the fuzzer keeps them to a
+    // megapixel, painted several times per step under the sanitizers, so
+    // that one input stays well inside the time limit.
+    constexpr int64_t kWorkPixels = int64_t(1) << 20;
     // The page peels compose every step in a work image of the whole
-    // rectangle, repainting a corner box per step: kept to as many pixels.
-    if (code >= 19000 && code <= 20004) {
-        const int64_t across = std::max<int64_t>(std::abs(int64_t(w)), 1);
-        if (std::abs(int64_t(w)) * std::abs(int64_t(h)) > kWorkPixels)
-            h = int32_t((h < 0 ? -1 : 1) * (kWorkPixels / across));
+    // rectangle and repaint a corner box per step: kept to far fewer pixels.
+    constexpr int64_t kPeelPixels = int64_t(1) << 16;
+    if (code >= 19000 && code <= 20004 &&
+        std::abs(int64_t(w)) * std::abs(int64_t(h)) > kPeelPixels) {
+        if (std::abs(int64_t(w)) > kPeelPixels)
+            w = int32_t(w < 0 ? -kPeelPixels : kPeelPixels);
+        const int64_t rows = std::max<int64_t>(kPeelPixels / std::abs(int64_t(w)), 1);
+        h = int32_t(h < 0 ? -rows : rows);
     }
     const int64_t area = std::abs(int64_t(w)) * std::abs(int64_t(h));
     BOOL keyed = useKey;
