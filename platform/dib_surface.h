@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 class DibSurface {
   public:
@@ -73,6 +74,15 @@ class DibSurface {
     // 32 (its top byte included).
     uint32_t raw(int x, int y) const { return rawIn(row(y), x, bpp_); }
     void setRaw(int x, int y, uint32_t v) { setRawIn(row(y), x, bpp_, v); }
+    // Every pixel's stored value, rows top first: a snapshot to compare.
+    std::vector<uint32_t> rawPixels() const {
+        std::vector<uint32_t> out;
+        out.reserve(size_t(width_) * size_t(height_ > 0 ? height_ : 0));
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                out.push_back(raw(x, y));
+        return out;
+    }
 
     // The same for pixel x of one row of `bpp` bits per pixel, for rows of
     // other bitmaps (GetBitmapBits, GetDIBits) as well.

@@ -429,7 +429,10 @@ struct FlapPicture {
 
 // A plain memory DC and bitmap in the work image's format holding a copy
 // of the flap picture, when the work image has direct colours; released at
-// the end of the scope.
+// the end of the scope. Plain GDI objects, not tracked ones (WorkSurface):
+// the copy only saves time, a failure to make it leaves the steps reading
+// the flap picture itself, and the run's tracked creations stay the ones
+// it always made.
 class ConvertedFlap {
   public:
     ConvertedFlap(HDC work, HDC picture, int width, int height) {

@@ -159,7 +159,6 @@ class Exchange {
         bits_ = static_cast<BYTE *>(bits);
         return EFX_OK;
     }
-    void close() { section_.release(); }
 
     // The pixels of the bitmap selected into `dc` put in the section (those
     // in `only` alone, when given).

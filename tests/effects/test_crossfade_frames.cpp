@@ -111,17 +111,9 @@ void scramble(DibSurface &s, std::mt19937 &rng) {
             s.setRaw(x, y, uint32_t(rng()) & mask);
 }
 
-std::vector<uint32_t> rawPixels(const DibSurface &s) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            out.push_back(s.raw(x, y));
-    return out;
-}
-
 // How many pixels of two equal-sized surfaces differ.
 int differing(const DibSurface &a, const DibSurface &b) {
-    const std::vector<uint32_t> pa = rawPixels(a), pb = rawPixels(b);
+    const std::vector<uint32_t> pa = a.rawPixels(), pb = b.rawPixels();
     int n = 0;
     for (size_t i = 0; i < pa.size(); ++i)
         n += pa[i] != pb[i];
@@ -301,7 +293,7 @@ class Frames {
     static void painted(HDC dc, void *self) {
         auto *f = static_cast<Frames *>(self);
         if (dc == f->watched_.dc())
-            f->frames_.push_back(rawPixels(f->watched_));
+            f->frames_.push_back(f->watched_.rawPixels());
     }
     const DibSurface &watched_;
     std::vector<std::vector<uint32_t>> frames_;

@@ -388,22 +388,13 @@ TEST_F(CutSteps, ExchangeStepsMatchTheWholeStepComposition) {
 
 // --- The wave ----------------------------------------------------------------
 
-// The raw value of every pixel of a surface, rows top first.
-std::vector<uint32_t> rawOf(const DibSurface &s) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            out.push_back(s.raw(x, y));
-    return out;
-}
-
 struct RawShots {
     const DibSurface *dest;
     std::vector<std::vector<uint32_t>> shots;
     static void painted(HDC dc, void *self) {
         auto *p = static_cast<RawShots *>(self);
         if (dc == p->dest->dc())
-            p->shots.push_back(rawOf(*p->dest));
+            p->shots.push_back(p->dest->rawPixels());
     }
 };
 

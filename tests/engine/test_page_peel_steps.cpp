@@ -117,14 +117,6 @@ std::unique_ptr<DibSurface> picture(int w, int h, int bpp, uint32_t seed) {
     return s;
 }
 
-std::vector<uint32_t> pixelsOf(const DibSurface &s) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            out.push_back(s.raw(x, y));
-    return out;
-}
-
 // The flap picture of a mirrored peel made of the old picture at (x, y).
 struct Flap {
     EfxImage record;
@@ -243,7 +235,7 @@ void stepWorkImage(const Case &k, bool cropped) {
                 referenceStep(c, slow->dc(), p, at, flapDc);
                 before[i] = at;
             }
-            ASSERT_EQ(pixelsOf(*fast), pixelsOf(*slow)) << "t " << t;
+            ASSERT_EQ(fast->rawPixels(), slow->rawPixels()) << "t " << t;
         }
     }
 }
@@ -266,11 +258,11 @@ void onPaint(HDC dc, void *user) {
         return;
     const LONGLONG now = sg_clock_reads();
     if (!s->when.empty() && s->when.back() == now) {
-        s->frames.back() = pixelsOf(*s->surface);
+        s->frames.back() = s->surface->rawPixels();
         return;
     }
     s->when.push_back(now);
-    s->frames.push_back(pixelsOf(*s->surface));
+    s->frames.push_back(s->surface->rawPixels());
 }
 
 TEST_F(PagePeelSteps, EveryShownStepMatchesTheReference) {
@@ -298,10 +290,10 @@ TEST_F(PagePeelSteps, EveryShownStepMatchesTheReference) {
                     referenceStep(c, work, pieces.piece[i], std::min(t, pieces.piece[i].full()),
                                   flap ? flap->dc : nullptr);
                 BitBlt(dest->dc(), c.X, c.Y, k.w, k.h, work, 0, 0, c.RasterOp);
-                want.push_back(pixelsOf(*dest));
+                want.push_back(dest->rawPixels());
             }
             BitBlt(dest->dc(), c.X, c.Y, k.w, k.h, work, 0, 0, c.RasterOp);
-            want.push_back(pixelsOf(*dest));
+            want.push_back(dest->rawPixels());
             SelectObject(work, saved);
             DeleteObject(bits);
             DeleteDC(work);
@@ -347,7 +339,7 @@ void onScreenPaint(HDC dc, void *user) {
         s->when.push_back(now);
         s->frames.emplace_back();
     }
-    s->frames.back() = pixelsOf(*s->view);
+    s->frames.back() = s->view->rawPixels();
     PatBlt(s->screen, s->x, s->y, s->w, s->h, BLACKNESS);
     s->busy = false;
 }
@@ -369,9 +361,9 @@ TEST_F(PagePeelSteps, AScreenDestinationIsShownWholeEveryStep) {
                 referenceStep(c, work->dc(), pieces.piece[i], std::min(t, pieces.piece[i].full()),
                               nullptr);
             BitBlt(dest->dc(), 0, 0, k.w, k.h, work->dc(), 0, 0, SRCCOPY);
-            want.push_back(pixelsOf(*dest));
+            want.push_back(dest->rawPixels());
         }
-        want.push_back(pixelsOf(*dest));
+        want.push_back(dest->rawPixels());
     }
     HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     ASSERT_NE(screen, nullptr);

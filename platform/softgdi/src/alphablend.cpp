@@ -97,6 +97,55 @@ class IndexCache {
     std::array<uint32_t, 256> keys_{}, values_{};
 };
 
+// One blend's conversions between its surfaces' raw pixels and 0xAARRGGBB
+// rows, with the colour tables and the nearest-entry cache made once.
+class ArgbRows {
+  public:
+    ArgbRows(Bitmap &dst, const Bitmap &src) : dst_(dst), src_(src), nearest_(dst) {
+        if (src.indexed())
+            srcTable_.init(src);
+        if (dst.indexed())
+            dstTable_.init(dst);
+    }
+    void fetchSource(int x, int y, int n, uint32_t *raw, uint32_t *argb) const {
+        src_.ops->fetch(src_, x, y, n, raw);
+        toArgb(src_, srcTable_, raw, argb, n);
+    }
+    void fetchDest(int x, int y, int n, uint32_t *raw, uint32_t *argb) const {
+        dst_.ops->fetch(dst_, x, y, n, raw);
+        toArgb(dst_, dstTable_, raw, argb, n);
+    }
+    // Stores n blended pixels: 32 bits as they are, other depths from their
+    // colour (channels narrowed to the format, or the nearest table entry).
+    void storeDest(int x, int y, int n, uint32_t *argb, uint32_t *raw) {
+        switch (dst_.bitsPerPixel) {
+        case 32:
+            std::copy(argb, argb + n, raw);
+            break;
+        case 24:
+            for (int i = 0; i < n; ++i)
+                raw[i] = argb[i] & 0x00FFFFFFu;
+            break;
+        case 16:
+            for (int i = 0; i < n; ++i)
+                argb[i] &= 0x00FFFFFFu;
+            dst_.ops->fromRgb(argb, raw, n);
+            break;
+        default:
+            for (int i = 0; i < n; ++i)
+                raw[i] = nearest_.index(argb[i] & 0x00FFFFFFu);
+            break;
+        }
+        dst_.ops->store(dst_, x, y, n, raw);
+    }
+
+  private:
+    Bitmap &dst_;
+    const Bitmap &src_;
+    ArgbTable srcTable_, dstTable_;
+    IndexCache nearest_;
+};
+
 struct Blend {
     uint32_t alpha;
     bool perPixel;
@@ -133,12 +182,7 @@ inline int64_t sampleAt(int64_t i, int64_t n, int64_t srcStart, int64_t srcCount
 
 void blendGeneric(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const Request &q,
                   const Blend &blend) {
-    ArgbTable srcTable, dstTable;
-    if (src.indexed())
-        srcTable.init(src);
-    if (dst.indexed())
-        dstTable.init(dst);
-    IndexCache nearest(dst);
+    ArgbRows rows(dst, src);
     int n = 0;
     const pixman_box32_t *rects = visible.rects(&n);
     std::vector<uint32_t> srcRaw, srcArgb, dstRaw, dstArgb;
@@ -156,29 +200,12 @@ void blendGeneric(Bitmap &dst, const Bitmap &src, const PixRegion &visible, cons
         dstArgb.resize(size_t(width));
         for (int y = b.y1; y < b.y2; ++y) {
             const int64_t sy = sampleAt(y - q.y, q.h, q.sy, q.sh);
-            src.ops->fetch(src, int(firstCol), int(sy), int(span), srcRaw.data());
-            toArgb(src, srcTable, srcRaw.data(), srcArgb.data(), int(span));
-            dst.ops->fetch(dst, b.x1, y, width, dstRaw.data());
-            toArgb(dst, dstTable, dstRaw.data(), dstArgb.data(), width);
-            for (int i = 0; i < width; ++i) {
-                uint32_t out =
+            rows.fetchSource(int(firstCol), int(sy), int(span), srcRaw.data(), srcArgb.data());
+            rows.fetchDest(b.x1, y, width, dstRaw.data(), dstArgb.data());
+            for (int i = 0; i < width; ++i)
+                dstArgb[size_t(i)] =
                     blend.pixel(srcArgb[size_t(columns[size_t(i)] - firstCol)], dstArgb[size_t(i)]);
-                switch (dst.bitsPerPixel) {
-                case 32:
-                    dstRaw[size_t(i)] = out;
-                    break;
-                case 24:
-                    dstRaw[size_t(i)] = out & 0x00FFFFFFu;
-                    break;
-                case 16:
-                    dstRaw[size_t(i)] = dst.ops->rawOf(out & 0x00FFFFFFu);
-                    break;
-                default:
-                    dstRaw[size_t(i)] = nearest.index(out & 0x00FFFFFFu);
-                    break;
-                }
-            }
-            dst.ops->store(dst, b.x1, y, width, dstRaw.data());
+            rows.storeDest(b.x1, y, width, dstArgb.data(), dstRaw.data());
         }
     }
 }
@@ -310,12 +337,7 @@ void blendRows(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const R
         }
         return;
     }
-    ArgbTable srcTable, dstTable;
-    if (src.indexed())
-        srcTable.init(src);
-    if (dst.indexed())
-        dstTable.init(dst);
-    IndexCache nearest(dst);
+    ArgbRows rows(dst, src);
     int widest = 0;
     for (int r = 0; r < n; ++r)
         widest = std::max(widest, int(rects[r].x2 - rects[r].x1));
@@ -326,31 +348,10 @@ void blendRows(Bitmap &dst, const Bitmap &src, const PixRegion &visible, const R
         const int width = b.x2 - b.x1;
         const int sx = int(q.sx + (b.x1 - q.x));
         for (int y = b.y1; y < b.y2; ++y) {
-            const int sy = int(q.sy + (y - q.y));
-            src.ops->fetch(src, sx, sy, width, srcRaw.data());
-            toArgb(src, srcTable, srcRaw.data(), srcArgb.data(), width);
-            dst.ops->fetch(dst, b.x1, y, width, dstRaw.data());
-            toArgb(dst, dstTable, dstRaw.data(), dstArgb.data(), width);
+            rows.fetchSource(sx, int(q.sy + (y - q.y)), width, srcRaw.data(), srcArgb.data());
+            rows.fetchDest(b.x1, y, width, dstRaw.data(), dstArgb.data());
             kernel(srcArgb.data(), dstArgb.data(), width, blend.alpha);
-            switch (dst.bitsPerPixel) {
-            case 32:
-                std::copy(dstArgb.begin(), dstArgb.begin() + width, dstRaw.begin());
-                break;
-            case 24:
-                for (int i = 0; i < width; ++i)
-                    dstRaw[size_t(i)] = dstArgb[size_t(i)] & 0x00FFFFFFu;
-                break;
-            case 16:
-                for (int i = 0; i < width; ++i)
-                    dstArgb[size_t(i)] &= 0x00FFFFFFu;
-                dst.ops->fromRgb(dstArgb.data(), dstRaw.data(), width);
-                break;
-            default:
-                for (int i = 0; i < width; ++i)
-                    dstRaw[size_t(i)] = nearest.index(dstArgb[size_t(i)] & 0x00FFFFFFu);
-                break;
-            }
-            dst.ops->store(dst, b.x1, y, width, dstRaw.data());
+            rows.storeDest(b.x1, y, width, dstArgb.data(), dstRaw.data());
         }
     }
 }
