@@ -13,6 +13,7 @@
 // nearest pixel inside it, so every wedge takes a colour of the picture.
 #include "streaked_band.h"
 
+#include "../engine/step_surfaces.h"
 #include "effects.h"
 #include "paint.h"
 
@@ -103,12 +104,6 @@ bool describe(HBITMAP bitmap, Layout &l) {
     l.info.bmiHeader.biBitCount = 24;
     l.info.bmiHeader.biCompression = BI_RGB;
     return l.size <= uint64_t(INT32_MAX);
-}
-
-void flushGdi() {
-#ifdef _WIN32
-    GdiFlush(); // batched drawing reaches a section's memory before it is read
-#endif
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 //
 // The routine works on the device-dependent bytes (GetBitmapBits: rows
 // WORD-aligned) of a capture of the destination taken after the new
-// picture is painted. Each frame rebuilds the displacement map for its
+// picture is painted; a capture made as a DIB section of the destination's
+// own format is worked on in place, its frames written into its pixels. Each frame rebuilds the displacement map for its
 // phase, moves the captured lines whose place changed into a frame buffer
 // (kept from frame to frame), writes it into the capture and copies the
 // capture to the destination; the last copy writes
@@ -27,6 +28,7 @@
 // the column wave works at every depth. Every capture, frame copy and the
 // final copy are plain copies: the caller's raster operation has already
 // been applied to the new picture by the frame.
+#include "../engine/step_surfaces.h"
 #include "effects.h"
 #include "paint.h"
 
@@ -150,14 +152,10 @@ bool knownDepth(int32_t bpp) {
     return bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
-// Moves pixel column `from` of row `in` to column `to` of row `out`; `out`
-// is cleared beforehand, so narrow pixels are ORed into place.
+// Moves pixel column `from` of row `in` to column `to` of row `out`, for
+// pixels narrower than a byte; `out` is cleared beforehand, so the pixel is
+// ORed into place.
 inline void movePixel(const BYTE *in, BYTE *out, int64_t from, int64_t to, int32_t bpp) {
-    if (bpp >= 8) {
-        const size_t b = size_t(bpp / 8);
-        std::memcpy(out + size_t(to) * b, in + size_t(from) * b, b);
-        return;
-    }
     const uint64_t fromBit = uint64_t(from) * uint64_t(bpp), toBit = uint64_t(to) * uint64_t(bpp);
     const unsigned mask = (1u << bpp) - 1u;
     // The first pixel of a byte sits in its most significant bits.
@@ -165,9 +163,64 @@ inline void movePixel(const BYTE *in, BYTE *out, int64_t from, int64_t to, int32
     out[toBit / 8] = BYTE(out[toBit / 8] | (value << (8 - bpp - int(toBit % 8))));
 }
 
+// Copies n bytes between two buffers that do not overlap; most column runs
+// are a few pixels long, too short to pay for a library call.
+inline void copyRun(BYTE *to, const BYTE *from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) { // two 8-byte moves, overlapping when n < 16
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+// The columns a frame moves, as runs: consecutive columns whose sources are
+// consecutive too (a stretch of one displacement) make one run, so each row
+// moves a run with one copy instead of a lookup and a copy per pixel. Each
+// run is three entries of `runs`: first column, first source column, length.
+// Returns the number of runs. Decodes the map's changed entries as it goes.
+size_t columnRuns(int32_t *map, int64_t count, bool all, int32_t *runs) {
+    size_t n = 0;
+    for (int64_t j = 0; j < count;) {
+        int32_t m = map[j];
+        const bool moves = m < 0 || all;
+        if (m < 0)
+            map[j] = m = ~m;
+        if (!moves) {
+            ++j;
+            continue;
+        }
+        int64_t k = j + 1;
+        for (; k < count; ++k) {
+            int32_t mk = map[k];
+            if (!(mk < 0 || all) || (mk < 0 ? ~mk : mk) != m + (k - j))
+                break;
+            if (mk < 0)
+                map[k] = ~mk;
+        }
+        runs[3 * n] = int32_t(j), runs[3 * n + 1] = m, runs[3 * n + 2] = int32_t(k - j);
+        ++n;
+        j = k;
+    }
+    return n;
+}
+
 // One frame of phase f: the captured lines moved through the map into the
 // frame buffer, written into the capture and shown. False when the pixel
-// bytes cannot be written back.
+// bytes cannot be written back. When `inSection`, the frame buffer is the
+// capture's own pixels (a DIB section) and there is nothing to write back.
 //
 // The frame buffer keeps its bytes from one frame to the next. The first
 // frame (`first`) clears it and moves every line; a later one moves only the
@@ -176,7 +229,7 @@ inline void movePixel(const BYTE *in, BYTE *out, int64_t from, int64_t to, int32
 // narrower than a byte are ORed into a cleared buffer, so the column wave
 // below 8 bits per pixel clears and moves everything every frame.
 bool drawFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layout, double f,
-               bool first, const BYTE *captured, BYTE *frame, int32_t *map, HBITMAP bitmap,
+               bool first, const BYTE *captured, BYTE *frame, bool inSection, int32_t *map,
                const WorkSurface &capture, HDC dest, int32_t x, int32_t y) {
     const bool all = first || (!rows && layout.bitsPerPixel < 8);
     if (all) {
@@ -195,6 +248,18 @@ bool drawFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layou
                 continue;
             std::memcpy(frame + size_t(j) * rb, captured + size_t(m) * rb, rb);
         }
+    } else if (layout.bitsPerPixel >= 8) {
+        int32_t *runs = map + lines.count;
+        const size_t n = columnRuns(map, lines.count, all, runs);
+        const size_t b = size_t(layout.bitsPerPixel / 8);
+        for (int32_t r = 0; r < layout.height; ++r) {
+            const BYTE *in = captured + size_t(r) * rb;
+            BYTE *out = frame + size_t(r) * rb;
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t *run = runs + 3 * i;
+                copyRun(out + size_t(run[0]) * b, in + size_t(run[1]) * b, size_t(run[2]) * b);
+            }
+        }
     } else {
         for (int32_t r = 0; r < layout.height; ++r) {
             const BYTE *in = captured + size_t(r) * rb;
@@ -211,7 +276,8 @@ bool drawFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layou
             if (map[j] < 0)
                 map[j] = ~map[j];
     }
-    if (SetBitmapBits(bitmap, DWORD(layout.bytes), frame) != LONG(layout.bytes))
+    if (!inSection &&
+        SetBitmapBits(capture.bitmap(), DWORD(layout.bytes), frame) != LONG(layout.bytes))
         return false;
     BitBlt(dest, x, y, layout.width, layout.height, capture.dc(), 0, 0, SRCCOPY);
     return true;
@@ -246,20 +312,50 @@ int32_t effectWave(const EffectCall &call) {
     const int32_t capX = addClamped(w.X, vis.x0), capY = addClamped(w.Y, vis.y0);
     const int32_t capW = int32_t(vis.x1 - vis.x0), capH = int32_t(vis.y1 - vis.y0);
 
-    // The capture and the three blocks are made before anything is painted,
-    // so a failure leaves the destination as it was.
+    // The capture and the blocks are made before anything is painted, so a
+    // failure leaves the destination as it was.
+    //
+    // A destination holding a plain 24- or 32-bit DIB section gets a capture
+    // of its own format, a top-down DIB section: every frame is written
+    // straight into the capture's pixels (rows DWORD-aligned), with no frame
+    // buffer and no copy through SetBitmapBits, and the copies between the
+    // capture and the destination stay exact copies of the pixel values.
+    // Any other destination gets a compatible bitmap, read and written
+    // through GetBitmapBits and SetBitmapBits.
     WorkSurface capture;
-    if (capture.createCompatible(w.DestDC, capW, capH) != EFX_OK)
-        return EFX_ERR_RESOURCE;
-    BITMAP bm{};
-    if (GetObjectW(capture.bitmap(), int(sizeof bm), &bm) != int(sizeof bm) || bm.bmPlanes != 1 ||
-        bm.bmWidth != capW || bm.bmHeight != capH || !knownDepth(bm.bmBitsPixel))
-        return EFX_ERR_PIXELS;
     Layout layout;
     layout.width = capW;
     layout.height = capH;
-    layout.bitsPerPixel = bm.bmBitsPixel;
-    layout.rowBytes = (uint64_t(capW) * uint64_t(bm.bmBitsPixel) + 15) / 16 * 2;
+    BYTE *sectionBits = nullptr;
+    if (const int depth = plainDibDepth(w.DestDC)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = capW;
+        info.bmiHeader.biHeight = -capH;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = WORD(depth);
+        info.bmiHeader.biCompression = BI_RGB;
+        void *bits = nullptr;
+        if (capture.create(w.DestDC, [&] {
+                return CreateTrackedDIBSection(w.DestDC, &info, DIB_RGB_COLORS, &bits, EFX_AT);
+            }) != EFX_OK)
+            return EFX_ERR_RESOURCE;
+        if (!bits)
+            return EFX_ERR_PIXELS;
+        sectionBits = static_cast<BYTE *>(bits);
+        layout.bitsPerPixel = depth;
+        layout.rowBytes = (uint64_t(capW) * uint64_t(depth) + 31) / 32 * 4;
+    } else {
+        if (capture.createCompatible(w.DestDC, capW, capH) != EFX_OK)
+            return EFX_ERR_RESOURCE;
+        BITMAP bm{};
+        if (GetObjectW(capture.bitmap(), int(sizeof bm), &bm) != int(sizeof bm) ||
+            bm.bmPlanes != 1 || bm.bmWidth != capW || bm.bmHeight != capH ||
+            !knownDepth(bm.bmBitsPixel))
+            return EFX_ERR_PIXELS;
+        layout.bitsPerPixel = bm.bmBitsPixel;
+        layout.rowBytes = (uint64_t(capW) * uint64_t(bm.bmBitsPixel) + 15) / 16 * 2;
+    }
     // A checked 64-bit product: a block must fit a 32-bit allocation.
     if (layout.rowBytes > uint64_t(INT32_MAX) / uint64_t(capH))
         return EFX_ERR_RESOURCE;
@@ -270,32 +366,43 @@ int32_t effectWave(const EffectCall &call) {
     lines.first = rows ? vis.y0 : vis.x0;
     lines.count = rows ? capH : capW;
     lines.mirrored = call.variant == 1 || call.variant == 3;
+    // The capture's bytes as taken, the frame buffer (none when the frames
+    // are written into the capture) and the map, for the column wave with
+    // room for its runs (columnRuns).
     LockedBlock captured, frame, map;
-    if (!captured.make(layout.bytes) || !frame.make(layout.bytes) ||
-        !map.make(uint64_t(lines.count) * sizeof(int32_t)))
+    if (!captured.make(layout.bytes) || (!sectionBits && !frame.make(layout.bytes)) ||
+        !map.make(uint64_t(lines.count) * (rows ? 1 : 4) * sizeof(int32_t)))
         return EFX_ERR_RESOURCE;
+    BYTE *frameBytes = sectionBits ? sectionBits : frame.bytes();
     auto *mapEntries = reinterpret_cast<int32_t *>(map.bytes());
 
     BitBlt(w.DestDC, w.X, w.Y, w.Width, w.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
     BitBlt(capture.dc(), 0, 0, capW, capH, w.DestDC, capX, capY, SRCCOPY);
-    if (GetBitmapBits(capture.bitmap(), LONG(layout.bytes), captured.bytes()) != LONG(layout.bytes))
+    if (sectionBits) {
+        flushGdi();
+        std::memcpy(captured.bytes(), sectionBits, size_t(layout.bytes));
+    } else if (GetBitmapBits(capture.bitmap(), LONG(layout.bytes), captured.bytes()) !=
+               LONG(layout.bytes)) {
         return EFX_ERR_PIXELS;
+    }
 
     const double step = (1000.0 - wave.speed) / 1000.0;
     const double limit = 2.0 * wave.cycles * kPi;
     double f = 0.0;
     bool first = true;
     do {
-        if (!drawFrame(wave, lines, rows, layout, f, first, captured.bytes(), frame.bytes(),
-                       mapEntries, capture.bitmap(), capture, w.DestDC, capX, capY))
+        if (!drawFrame(wave, lines, rows, layout, f, first, captured.bytes(), frameBytes,
+                       sectionBits != nullptr, mapEntries, capture, w.DestDC, capX, capY))
             return EFX_ERR_PIXELS;
         first = false;
         f -= step;
     } while (std::fabs(std::trunc(f)) < limit);
 
     // The picture settles: the capture as it was taken.
-    if (SetBitmapBits(capture.bitmap(), DWORD(layout.bytes), captured.bytes()) !=
-        LONG(layout.bytes))
+    if (sectionBits)
+        std::memcpy(sectionBits, captured.bytes(), size_t(layout.bytes));
+    else if (SetBitmapBits(capture.bitmap(), DWORD(layout.bytes), captured.bytes()) !=
+             LONG(layout.bytes))
         return EFX_ERR_PIXELS;
     BitBlt(w.DestDC, capX, capY, capW, capH, capture.dc(), 0, 0, SRCCOPY);
     return EFX_OK;

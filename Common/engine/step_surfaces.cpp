@@ -16,8 +16,8 @@ bool paintsOneToOne(HDC dc) {
 #endif
 }
 
-// The bits per pixel of the plain DIB section selected in a memory DC: 24
-// or 32 with no colour masks, else 0.
+} // namespace
+
 int plainDibDepth(HDC dc) {
     const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
     DIBSECTION ds{};
@@ -28,8 +28,6 @@ int plainDibDepth(HDC dc) {
         return 0;
     return bits;
 }
-
-} // namespace
 
 StepSurfaces probeStepSurfaces(const EffectContext &c) {
     StepSurfaces s;

@@ -42,4 +42,17 @@ struct StepSurfaces {
 
 StepSurfaces probeStepSurfaces(const EffectContext &c);
 
+// The bits per pixel of the plain DIB section selected in a memory DC: 24
+// or 32 with no colour masks, else 0. A DIB section of that depth made by
+// the transition copies to and from it value for value.
+int plainDibDepth(HDC dc);
+
+// Makes batched drawing reach a DIB section's memory before it is read
+// directly (softgdi paints at once).
+inline void flushGdi() {
+#ifdef _WIN32
+    GdiFlush();
+#endif
+}
+
 } // namespace efx
