@@ -9,13 +9,13 @@
 // The routine works on the device-dependent bytes (GetBitmapBits: rows
 // WORD-aligned) of a capture of the destination taken after the new
 // picture is painted; a capture made as a DIB section of the destination's
-// own format is worked on in place, its frames written into its pixels. Each frame rebuilds the displacement map for its
-// phase, moves the captured lines whose place changed into a frame buffer
-// (kept from frame to frame), writes it into the capture and copies the
-// capture to the destination; the last copy writes
-// the undistorted capture back. No progress is reported and no delay
-// waited: the delay argument is the wave's speed and the grain its
-// wavelength.
+// own format is worked on in place, its frames written into its pixels.
+// Each frame rebuilds the displacement map for its phase, moves the
+// captured lines whose place changed into a frame buffer (kept from frame
+// to frame), writes it into the capture and copies the capture to the
+// destination; the last copy writes the undistorted capture back. No
+// progress is reported and no delay waited: the delay argument is the
+// wave's speed and the grain its wavelength.
 //
 // The capture holds the visible part of the rectangle only (what the
 // destination can show of it), so its size never follows the caller's
