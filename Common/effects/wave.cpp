@@ -367,11 +367,12 @@ int32_t effectWave(const EffectCall &call) {
     lines.count = rows ? capH : capW;
     lines.mirrored = call.variant == 1 || call.variant == 3;
     // The capture's bytes as taken, the frame buffer (none when the frames
-    // are written into the capture) and the map, for the column wave with
-    // room for its runs (columnRuns).
+    // are written into the capture) and the map, for the column wave of
+    // whole-byte pixels with room for its runs (columnRuns).
     LockedBlock captured, frame, map;
     if (!captured.make(layout.bytes) || (!sectionBits && !frame.make(layout.bytes)) ||
-        !map.make(uint64_t(lines.count) * (rows ? 1 : 4) * sizeof(int32_t)))
+        !map.make(uint64_t(lines.count) * (rows || layout.bitsPerPixel < 8 ? 1 : 4) *
+                  sizeof(int32_t)))
         return EFX_ERR_RESOURCE;
     BYTE *frameBytes = sectionBits ? sectionBits : frame.bytes();
     auto *mapEntries = reinterpret_cast<int32_t *>(map.bytes());
