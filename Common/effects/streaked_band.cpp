@@ -97,12 +97,7 @@ bool describe(HBITMAP bitmap, Layout &l) {
     l.bpp = bm.bmBitsPixel;
     const uint64_t row = ((uint64_t(24) * uint64_t(l.bw) + 31) >> 3) & ~uint64_t(3);
     l.size = row * uint64_t(l.bh);
-    l.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    l.info.bmiHeader.biWidth = l.bw;
-    l.info.bmiHeader.biHeight = -l.bh;
-    l.info.bmiHeader.biPlanes = 1;
-    l.info.bmiHeader.biBitCount = 24;
-    l.info.bmiHeader.biCompression = BI_RGB;
+    l.info = topDownDibInfo(l.bw, l.bh, 24);
     return l.size <= uint64_t(INT32_MAX);
 }
 

@@ -328,13 +328,7 @@ int32_t effectWave(const EffectCall &call) {
     layout.height = capH;
     BYTE *sectionBits = nullptr;
     if (const int depth = plainDibDepth(w.DestDC)) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = capW;
-        info.bmiHeader.biHeight = -capH;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = WORD(depth);
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = topDownDibInfo(capW, capH, depth);
         void *bits = nullptr;
         if (capture.create(w.DestDC, [&] {
                 return CreateTrackedDIBSection(w.DestDC, &info, DIB_RGB_COLORS, &bits, EFX_AT);

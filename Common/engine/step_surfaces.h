@@ -47,6 +47,19 @@ StepSurfaces probeStepSurfaces(const EffectContext &c);
 // the transition copies to and from it value for value.
 int plainDibDepth(HDC dc);
 
+// The header of a top-down DIB section of `bits` per pixel, no colour
+// masks: rows in memory from the top, DWORD-aligned.
+inline BITMAPINFO topDownDibInfo(int32_t width, int32_t height, int bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = WORD(bits);
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // Makes batched drawing reach a DIB section's memory before it is read
 // directly (softgdi paints at once).
 inline void flushGdi() {

@@ -1,6 +1,7 @@
 // The page peels' pieces and piece step: the corner box, the blank flap with
 // its shading and the mirrored flap, in the corner-local coordinates of all
 // four corners.
+#include "peel_shading.h"
 #include <effects/page_peel.h>
 #include <support/leak_check.h>
 #include <support/surface.h>
@@ -13,11 +14,6 @@ using namespace efxtest;
 namespace {
 
 class PagePeel : public EfxTest {};
-
-constexpr BYTE kShading[44] = {51,  72,  87,  100, 112, 122, 131, 139, 146, 153, 160,
-                               166, 172, 177, 183, 187, 192, 196, 201, 204, 208, 212,
-                               215, 218, 221, 227, 229, 232, 234, 236, 238, 240, 242,
-                               244, 245, 247, 248, 249, 250, 251, 252, 253, 254, 255};
 
 Pixel grey(int k) {
     return Pixel(k) << 16 | Pixel(k) << 8 | Pixel(k);
@@ -73,7 +69,7 @@ TEST_F(PagePeel, CornerBoxAndBlankFlapFromEveryCorner) {
                         ASSERT_EQ(got, fresh) << x << "," << y;
                     } else if (u + v >= t) {
                         const int d = u + v - t;
-                        ASSERT_EQ(got, d < 44 ? grey(kShading[d]) : grey(255)) << x << "," << y;
+                        ASSERT_EQ(got, d < 44 ? grey(kPeelShading[d]) : grey(255)) << x << "," << y;
                     } else {
                         ASSERT_TRUE(got == fresh || got == grey(255)) << x << "," << y;
                     }

@@ -6,6 +6,7 @@
 // do not divide the full distance, wide and tall pieces), at 8 and 32 bits
 // per pixel, with raster operations that ignore the destination (the
 // limited path) and that read it (every step whole).
+#include "peel_shading.h"
 #include <effects/effects.h>
 #include <effects/page_peel.h>
 #include <engine/context.h>
@@ -28,11 +29,6 @@ namespace {
 
 class PagePeelSteps : public EfxTest {};
 
-constexpr BYTE kShading[44] = {51,  72,  87,  100, 112, 122, 131, 139, 146, 153, 160,
-                               166, 172, 177, 183, 187, 192, 196, 201, 204, 208, 212,
-                               215, 218, 221, 227, 229, 232, 234, 236, 238, 240, 242,
-                               244, 245, 247, 248, 249, 250, 251, 252, 253, 254, 255};
-
 // ---- The reference: every step paints the whole corner box and flap ----
 
 void referenceBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t) {
@@ -40,7 +36,7 @@ void referenceBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t) {
     FillRgn(work, flap, white);
     DeleteObject(white);
     for (int i = 0; i < 44; ++i) {
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(kShading[i], kShading[i], kShading[i]));
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(kPeelShading[i], kPeelShading[i], kPeelShading[i]));
         HGDIOBJ previous = SelectObject(work, pen);
         const POINT from = p.pixel(t + i, 0), to = p.pixel(-1, t + i + 1);
         MoveToEx(work, from.x, from.y, nullptr);

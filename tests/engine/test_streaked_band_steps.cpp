@@ -8,6 +8,7 @@
 #include <effects/effects.h>
 #include <effects/streaked_band.h>
 #include <efx/efx.h>
+#include <engine/step_surfaces.h>
 #include <support/leak_check.h>
 #include <support/surface.h>
 
@@ -102,12 +103,7 @@ void referenceRun(const BandRun &r) {
     Layout l;
     l.bw = bm.bmWidth, l.bh = bm.bmHeight, l.bpp = bm.bmBitsPixel;
     l.size = size_t((24 * l.bw + 31) >> 3 & ~3) * size_t(l.bh);
-    l.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    l.info.bmiHeader.biWidth = l.bw;
-    l.info.bmiHeader.biHeight = -l.bh;
-    l.info.bmiHeader.biPlanes = 1;
-    l.info.bmiHeader.biBitCount = 24;
-    l.info.bmiHeader.biCompression = BI_RGB;
+    l.info = topDownDibInfo(l.bw, l.bh, 24);
     std::vector<BYTE> old(l.size), frame(l.size);
     exchange(bbm, b, old.data(), l, false);
     SelectObject(b, bOld);
