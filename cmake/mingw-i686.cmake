@@ -22,3 +22,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(EFX_WINE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-wine
     CACHE FILEPATH "Runs a Windows test program under Wine")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${EFX_WINE_RUNNER})
+
+# Floating point in SSE registers, as on x86-64: every float and double
+# operation is rounded to its type, so results do not depend on how the
+# compiler spills x87's wider registers (single-precision geometry, such as
+# the streaked band's meeting points, must round every intermediate value).
+# Every processor Windows has run on since Windows 8 has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

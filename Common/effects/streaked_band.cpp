@@ -11,12 +11,19 @@
 // direction parallel to the band edge has no meeting point and its wedges
 // are left out, and a meeting point outside the rectangle is moved to the
 // nearest pixel inside it, so every wedge takes a colour of the picture.
+//
+// Where the work image keeps colours exactly (true colour), the fan is not
+// drawn anew each step: it is drawn once into a wedge map, which each step
+// looks up in its own colours (see WedgeMap). A destination holding a plain
+// true-colour DIB section also gets a work image of its own format whose
+// pixels are blended in place.
 #include "streaked_band.h"
 
 #include "../engine/step_surfaces.h"
 #include "effects.h"
 #include "paint.h"
 
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -182,24 +189,231 @@ class Exchange {
     BYTE *bits_ = nullptr;
 };
 
+// The wedges of one angle: the spokes of the fan through Pa and Pc (the
+// first wedge) and through Pb and Pd (the second, opposite).
+struct Spoke {
+    StreakPoint pa, pb, pc, pd;
+};
+constexpr int kAngles = 180;
+
+// One step's fan: which angles it paints and the colours of their wedges
+// (wedge 2i is the first of angle i, 2i + 1 the second).
+struct FanPlan {
+    std::bitset<kAngles> painted;
+    COLORREF colours[2 * kAngles];
+};
+
+// WedgeMap: a wedge map holds, for every pixel of the work image, which wedge of the
+// fan painted it last: 1 + the wedge's number in painting order, 0 for a
+// pixel no wedge reaches. It is the fan itself, drawn by the GDI in use
+// into a 16-bit 5-5-5 DIB section with colours that encode those numbers.
+// The fan's shape is the same at every step; only its colours change, and
+// which angles it leaves out (those parallel to the band edge). So while
+// the angles stay the same, a step's fan is the map looked up in the step's
+// colours: the same pixels, without drawing 360 polygons a step.
+//
+// Wedge k's colour has 5-5-5 value k: green channel (k >> 5), blue
+// channel (k & 31), red 0. Each channel level m > 0 is painted as 8 m + 4,
+// which the conversion to five bits takes back to m whether it truncates
+// (c >> 3) or rounds (c * 31 / 255); level 0 stays 0, so only a pixel no
+// wedge reaches reads 0.
+constexpr BYTE mapLevel(int m) {
+    return BYTE(m ? 8 * m + 4 : 0);
+}
+constexpr COLORREF mapColour(int k) {
+    return RGB(0, mapLevel((k >> 5) & 31), mapLevel(k & 31));
+}
+static_assert(2 * kAngles < 1024, "wedge numbers fit the map's 10 bits");
+
+// Whether a work image keeps a painted colour exactly, so that its 24-bit
+// pixels are the colour's bytes: a bitmap of 24 or 32 bits per pixel whose
+// channels are whole bytes (a DIB section with other colour masks may not).
+bool keepsColoursExactly(HBITMAP bitmap, int bpp) {
+    if (bpp != 24 && bpp != 32)
+        return false;
+    DIBSECTION ds{};
+    if (GetObjectW(bitmap, int(sizeof ds), &ds) != int(sizeof ds))
+        return true; // a device-dependent true-colour bitmap
+    if (ds.dsBmih.biCompression == BI_RGB)
+        return true;
+    return ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[0] == 0xFF0000 &&
+           ds.dsBitfields[1] == 0xFF00 && ds.dsBitfields[2] == 0xFF;
+}
+
+// A top-down DIB section of `depth` bits per pixel selected into a memory
+// DC, with its pixels: 1, or -1 when it cannot be made.
+int32_t makeSection(WorkSurface &surface, HDC like, int32_t w, int32_t h, int depth, BYTE *&bits) {
+    const BITMAPINFO info = topDownDibInfo(w, h, depth);
+    void *memory = nullptr;
+    if (surface.create(like, [&] {
+            return CreateTrackedDIBSection(like, &info, DIB_RGB_COLORS, &memory, EFX_AT);
+        }) != EFX_OK)
+        return EFX_ERR_RESOURCE;
+    if (!memory) {
+        surface.release();
+        return EFX_ERR_RESOURCE;
+    }
+    bits = static_cast<BYTE *>(memory);
+    return EFX_OK;
+}
+
+// The work image's pixels where the run made it a DIB section of its own:
+// `depth` 24 or 32, rows top first, `row` bytes apart.
+struct OwnPixels {
+    BYTE *bits = nullptr;
+    int depth = 0;
+    size_t row = 0;
+};
+
+// The wedge map: its surface's pixels, `row` entries apart.
+struct WedgeMap {
+    HDC dc = nullptr;
+    const uint16_t *ids = nullptr;
+    size_t row = 0;
+};
+
+// The map's rows as runs of one entry, for the 32-bit blend: run k of row
+// y covers the columns from the previous run's end to its own, all with
+// entry `id`. Neighbouring pixels mostly lie in one wedge, so a row is a
+// few hundred runs, each blended as whole words.
+struct MapRun {
+    uint32_t end, id;
+};
+class MapRuns {
+  public:
+    MapRuns() = default;
+    ~MapRuns() { release(); }
+    MapRuns(const MapRuns &) = delete;
+    MapRuns &operator=(const MapRuns &) = delete;
+
+    // The runs of `map`'s w x h entries; false when the memory is refused.
+    bool build(const uint16_t *ids, size_t idRow, int32_t w, int32_t h) {
+        release();
+        uint64_t count = 0;
+        for (int32_t y = 0; y < h; ++y)
+            count += runsOf(ids + size_t(y) * idRow, w, nullptr);
+        if (count > uint64_t(INT32_MAX) / sizeof(MapRun))
+            return false;
+        starts_ =
+            static_cast<uint32_t *>(AllocTrackedArray(UINT(h) + 1, UINT(sizeof(uint32_t)), EFX_AT));
+        runs_ = static_cast<MapRun *>(
+            AllocTrackedArray(UINT(count ? count : 1), UINT(sizeof(MapRun)), EFX_AT));
+        if (!starts_ || !runs_) {
+            release();
+            return false;
+        }
+        uint32_t at = 0;
+        for (int32_t y = 0; y < h; ++y) {
+            starts_[y] = at;
+            at += uint32_t(runsOf(ids + size_t(y) * idRow, w, runs_ + at));
+        }
+        starts_[h] = at;
+        return true;
+    }
+    const MapRun *begin(int32_t y) const { return runs_ + starts_[y]; }
+    const MapRun *end(int32_t y) const { return runs_ + starts_[y + 1]; }
+
+  private:
+    // The runs of one row, written to `out` when given; their number.
+    static uint64_t runsOf(const uint16_t *ids, int32_t w, MapRun *out) {
+        uint64_t n = 0;
+        for (int32_t x = 0; x < w;) {
+            const uint16_t id = ids[x];
+            int32_t end = x + 1;
+            while (end < w && ids[end] == id)
+                ++end;
+            if (out)
+                out[n] = MapRun{uint32_t(end), id};
+            ++n;
+            x = end;
+        }
+        return n;
+    }
+    void release() {
+        if (runs_)
+            FreeTrackedArray(runs_, EFX_AT);
+        if (starts_)
+            FreeTrackedArray(starts_, EFX_AT);
+        runs_ = nullptr;
+        starts_ = nullptr;
+    }
+    MapRun *runs_ = nullptr;
+    uint32_t *starts_ = nullptr;
+};
+
+// avg(a, b) = (a & b) + ((a ^ b) >> 1) for each byte of 32-bit pixels,
+// the fourth bytes then cleared: the blend's 24-bit round trip leaves them
+// zero.
+inline uint32_t averagePixel(uint32_t a, uint32_t b) {
+    return ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
+}
+
+// The same for four pixels at once, in a vector of the compiler's (plain
+// words where the target has no vector unit; no vector crosses a call, so
+// the calling convention is the same whatever the unit): to = avg(a, b).
+typedef uint32_t PixelQuad __attribute__((vector_size(16)));
+inline void averageQuad(uint32_t *to, const uint32_t *a, const uint32_t *b) {
+    PixelQuad x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    x = ((x & y) + (((x ^ y) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
+    std::memcpy(to, &x, sizeof x);
+}
+
+// Pixels [x0, x1) of a 32-bit row averaged with the old picture's row `o`:
+// with `colour` when given (the wedge's), else with their own value.
+inline void averageRun(uint32_t *line, const uint32_t *o, uint32_t x0, uint32_t x1,
+                       const uint32_t *colour) {
+    uint32_t x = x0;
+    if (colour) {
+        const uint32_t c = *colour, quad[4] = {c, c, c, c};
+        for (; x + 4 <= x1; x += 4)
+            averageQuad(line + x, quad, o + x);
+        for (; x < x1; ++x)
+            line[x] = averagePixel(c, o[x]);
+        return;
+    }
+    for (; x + 4 <= x1; x += 4)
+        averageQuad(line + x, line + x, o + x);
+    for (; x < x1; ++x)
+        line[x] = averagePixel(line[x], o[x]);
+}
+
 struct Band {
     const EffectContext &c;
     HDC work;
     HBITMAP bitmap;
-    BYTE *old, *frame; // frame: the 24-bit direct exchange only
+    BYTE *old;   // O (32-bit words for a 32-bit work image of the run's own)
+    BYTE *frame; // F: the 24-bit direct exchange only
     const Layout &layout;
     Exchange &exchange;
     float fx, fy;
     bool rising; // 22000
     int32_t cx, cy, radius;
+    OwnPixels pixels; // bits null: the work image is reached through the exchange
+    WedgeMap map;     // dc null: every fan is drawn (pixels.bits is null then)
+    MapRuns &runs;    // the map's runs, for a 32-bit work image of the run's own
 
     // The band edge's ends for t: (x1, y1) on the top (rising) or bottom
     // side, (0, y2) on the left side.
     int32_t x1 = 0, y1 = 0, y2 = 0;
+    Spoke spokes[kAngles] = {};
+    bool mapped = false;               // the map holds a fan
+    std::bitset<kAngles> mappedAngles; // the angles that fan painted
 
     StreakPoint onCircle(float theta) const {
         return StreakPoint{float(cx) + float(radius) * std::cos(theta),
                            float(cy) + float(radius) * std::sin(theta)};
+    }
+
+    void makeSpokes() {
+        const int a0 = rising ? 45 : 135;
+        for (int i = 0; i < kAngles; ++i) {
+            const float theta = float(a0 + i) * kPi / 180.0f;
+            const float next = float(a0 + i + 1) * kPi / 180.0f;
+            spokes[i] =
+                Spoke{onCircle(theta), onCircle(theta + kPi), onCircle(next), onCircle(next + kPi)};
+        }
     }
 
     bool meet(StreakPoint p, StreakPoint &s) const { return streakMeet(cx, cy, x1, y1, y2, p, s); }
@@ -212,7 +426,7 @@ struct Band {
         return colour == CLR_INVALID ? RGB(0, 0, 0) : colour;
     }
 
-    bool wedge(COLORREF colour, StreakPoint from, StreakPoint to) const {
+    bool wedge(HDC dc, COLORREF colour, StreakPoint from, StreakPoint to) const {
         HBRUSH brush = CreateTrackedSolidBrush(colour, EFX_AT);
         if (!brush)
             return false;
@@ -221,43 +435,57 @@ struct Band {
             DeleteTrackedObject(brush, EFX_AT);
             return false;
         }
-        HGDIOBJ oldBrush = SelectObject(work, brush);
-        HGDIOBJ oldPen = SelectObject(work, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
         const POINT points[4] = {
             {cx, cy}, {int32_t(from.x), int32_t(from.y)}, {int32_t(to.x), int32_t(to.y)}, {cx, cy}};
-        Polygon(work, points, 4);
-        SelectObject(work, oldPen);
-        SelectObject(work, oldBrush);
+        Polygon(dc, points, 4);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
         DeleteTrackedObject(pen, EFX_AT);
         DeleteTrackedObject(brush, EFX_AT);
         return true;
     }
 
-    // The 360 wedges; false when a brush or pen cannot be made.
-    bool fan() const {
+    // The angles this step's fan paints and its wedges' colours.
+    FanPlan plan() const {
         const int a0 = rising ? 45 : 135;
         const int swapFrom = rising ? 45 : 225, swapTo = rising ? 135 : 315;
-        for (int a = a0; a < a0 + 180; ++a) {
-            const float theta = float(a) * kPi / 180.0f;
-            const float next = float(a + 1) * kPi / 180.0f;
-            const StreakPoint pa = onCircle(theta), pb = onCircle(theta + kPi);
-            const StreakPoint pc = onCircle(next), pd = onCircle(next + kPi);
+        FanPlan p{};
+        for (int i = 0; i < kAngles; ++i) {
+            const Spoke &s = spokes[i];
             StreakPoint s1{}, s2{};
-            if (!meet(pa, s1) || !meet(pc, s2))
+            if (!meet(s.pa, s1) || !meet(s.pc, s2))
                 continue;
             s2 = StreakPoint{2.0f * float(cx) - s2.x, 2.0f * float(cy) - s2.y};
-            if (a >= swapFrom && a < swapTo)
+            if (a0 + i >= swapFrom && a0 + i < swapTo)
                 std::swap(s1, s2);
-            if (!wedge(colourAt(s1), pc, pa) || !wedge(colourAt(s2), pd, pb))
+            p.painted.set(size_t(i));
+            p.colours[2 * i] = colourAt(s1);
+            p.colours[2 * i + 1] = colourAt(s2);
+        }
+        return p;
+    }
+
+    // The fan's wedges drawn into `dc` in their colours, or (asMap) in the
+    // colours of their numbers; false when a brush or pen cannot be made.
+    bool paintFan(HDC dc, const FanPlan &p, bool asMap) const {
+        for (int i = 0; i < kAngles; ++i) {
+            if (!p.painted[size_t(i)])
+                continue;
+            const Spoke &s = spokes[i];
+            const COLORREF first = asMap ? mapColour(2 * i + 1) : p.colours[2 * i];
+            const COLORREF second = asMap ? mapColour(2 * i + 2) : p.colours[2 * i + 1];
+            if (!wedge(dc, first, s.pc, s.pa) || !wedge(dc, second, s.pd, s.pb))
                 return false;
         }
         return true;
     }
 
-    // The fan averaged with the old picture, byte by byte (padding too):
-    // in the section where there is one, else in F. With `only` (the work
-    // image's clip region too), the section takes and gives back the pixels
-    // of that region alone.
+    // The drawn fan averaged with the old picture, byte by byte (padding
+    // too): in the section where there is one, else in F. With `only` (the
+    // work image's clip region too), the section takes and gives back the
+    // pixels of that region alone.
     int32_t blend(HRGN only) const {
         const size_t size = size_t(layout.size);
         if (!exchange.direct()) {
@@ -273,31 +501,132 @@ struct Band {
         return exchange.write(bitmap, work, frame);
     }
 
+    // The map drawn afresh for the angles of `p`: 1, or -1 when a brush or
+    // pen cannot be made.
+    int32_t paintMap(const FanPlan &p) {
+        mapped = false;
+        PatBlt(map.dc, 0, 0, layout.bw, layout.bh, BLACKNESS);
+        if (!paintFan(map.dc, p, true))
+            return EFX_ERR_RESOURCE;
+        flushGdi();
+        mapped = true;
+        mappedAngles = p.painted;
+        return EFX_OK;
+    }
+
+    // The fan's colours in the 24-bit layout, by map entry (entry 0 unused).
+    struct Colours {
+        BYTE bgr[3 * (2 * kAngles + 1)];
+        uint32_t xrgb[2 * kAngles + 1];
+    };
+    static void colourTable(const FanPlan &p, Colours &t) {
+        for (int k = 0; k < 2 * kAngles; ++k) {
+            const COLORREF colour = p.colours[k];
+            BYTE *to = t.bgr + 3 * (k + 1);
+            to[0] = GetBValue(colour), to[1] = GetGValue(colour), to[2] = GetRValue(colour);
+            t.xrgb[k + 1] = uint32_t(to[0]) | uint32_t(to[1]) << 8 | uint32_t(to[2]) << 16;
+        }
+    }
+
+    // Row y of the fan over the 24-bit row `line`, averaged with the old
+    // picture's row: every pixel a wedge reaches takes its colour first.
+    void composeRow24(BYTE *line, int32_t y, const Colours &t) const {
+        const size_t row = size_t(layout.size / uint64_t(layout.bh));
+        const uint16_t *ids = map.ids + size_t(y) * map.row;
+        for (int32_t x = 0; x < layout.bw; ++x) {
+            const unsigned id = ids[x];
+            if (id != 0 && id <= 2 * kAngles)
+                std::memcpy(line + 3 * size_t(x), t.bgr + 3 * id, 3);
+        }
+        streakAverage(line, old + size_t(y) * row, row);
+    }
+
+    // The same for a 32-bit row of the work image's own pixels, the old
+    // picture's row in the same format (fourth byte zero), run by run of
+    // the map.
+    void composeRow32(uint32_t *line, int32_t y, const Colours &t) const {
+        const uint32_t *o = reinterpret_cast<const uint32_t *>(old) + size_t(y) * size_t(layout.bw);
+        uint32_t x = 0;
+        for (const MapRun *r = runs.begin(y), *end = runs.end(y); r != end; ++r) {
+            const bool painted = r->id - 1u < 2u * kAngles;
+            averageRun(line, o, x, r->end, painted ? &t.xrgb[r->id] : nullptr);
+            x = r->end;
+        }
+    }
+
+    // A step's fan and blend through the map, in the work image's own
+    // pixels or through the exchange: the pixels are those the fan drawn
+    // into the work image and blended through the 24-bit layout would give.
+    // Returns the blend's status, or -1 when the map cannot be drawn.
+    int32_t composedStep(const FanPlan &p) {
+        if (!mapped || mappedAngles != p.painted) {
+            const int32_t r = paintMap(p);
+            if (r != EFX_OK)
+                return r;
+            if (pixels.depth == 32 && !runs.build(map.ids, map.row, layout.bw, layout.bh)) {
+                mapped = false;
+                return EFX_ERR_RESOURCE;
+            }
+        }
+        Colours t;
+        colourTable(p, t);
+        if (pixels.bits) {
+            flushGdi();
+            for (int32_t y = 0; y < layout.bh; ++y) {
+                BYTE *line = pixels.bits + size_t(y) * pixels.row;
+                if (pixels.depth == 32)
+                    composeRow32(reinterpret_cast<uint32_t *>(line), y, t);
+                else
+                    composeRow24(line, y, t);
+            }
+            return EFX_OK;
+        }
+        const size_t row = size_t(layout.size / uint64_t(layout.bh));
+        BYTE *bytes = exchange.direct() ? frame : exchange.bits();
+        if (exchange.direct()) {
+            const int32_t r = exchange.read(bitmap, work, frame);
+            if (r != EFX_OK)
+                return r;
+        } else {
+            exchange.load(work);
+        }
+        for (int32_t y = 0; y < layout.bh; ++y)
+            composeRow24(bytes + size_t(y) * row, y, t);
+        if (exchange.direct())
+            return exchange.write(bitmap, work, frame);
+        exchange.store(work);
+        return EFX_OK;
+    }
+
     // With a raster operation that does not read the destination, the
     // band's blit replaces every pixel of the band whatever the work image
-    // held there, so the fan and the exchange leave the band out: they are
-    // clipped to the rest of the rectangle, and what is shown is the same.
+    // held there, as long as the source holds every pixel the blit reads
+    // (where it does not, the blit leaves the work image's pixel). Then
+    // the drawn fan and the exchange leave the band out: they are clipped
+    // to the rest of the rectangle, and what is shown is the same.
     bool bandReplaces() const {
         const unsigned rop = (c.RasterOp >> 16) & 0xFF;
-        return ((rop >> 1) & 0x55) == (rop & 0x55);
+        if (((rop >> 1) & 0x55) != (rop & 0x55))
+            return false;
+        if (((rop >> 2) & 0x33) == (rop & 0x33))
+            return true; // the source is not read
+        return bitmapHolds(c.SourceDC, c.SourceX, c.SourceY, c.Width, c.Height);
     }
 
     // The steps; the status of the first step that failed, or 1.
     int32_t run() {
         const int32_t W = c.Width, H = c.Height;
         const int32_t limit = W < H ? W : H;
-        const bool skipBand = bandReplaces();
+        const bool composed = map.dc != nullptr;
+        const bool skipBand = !composed && bandReplaces();
+        makeSpokes();
         int32_t status = EFX_OK;
-        auto fail = [&](int32_t r) {
-            if (status == EFX_OK)
-                status = r;
-        };
         for (int32_t t = 0; t < limit; t += kBandStep) {
             const StreakEdge edge = streakEdge(W, H, fx, fy, rising, t);
             x1 = edge.x1, y1 = edge.y1, y2 = edge.y2;
             HRGN region = CreateTrackedPolygonRegion(edge.band, 6, WINDING, EFX_AT);
             if (!region) {
-                fail(EFX_ERR_RESOURCE);
+                status = EFX_ERR_RESOURCE;
                 break;
             }
             // A band edge through the centre's column paints nothing.
@@ -310,7 +639,7 @@ struct Band {
                 outside = CreateTrackedRectRegion(0, 0, W, H, EFX_AT);
                 if (!outside) {
                     DeleteTrackedObject(region, EFX_AT);
-                    fail(EFX_ERR_RESOURCE);
+                    status = EFX_ERR_RESOURCE;
                     break;
                 }
                 CombineRgn(outside, outside, region, RGN_DIFF);
@@ -321,15 +650,18 @@ struct Band {
                 DeleteTrackedObject(region, EFX_AT);
             };
             SelectClipRgn(work, outside);
-            if (!fan()) {
-                release();
-                fail(EFX_ERR_RESOURCE);
-                break;
-            }
-            const int32_t blended = blend(outside);
-            if (blended != EFX_OK)
-                fail(blended);
-            if (blended == EFX_ERR_PIXELS) {
+            const FanPlan fan = plan();
+            int32_t blended;
+            if (composed)
+                blended = composedStep(fan);
+            else if (!paintFan(work, fan, false))
+                blended = EFX_ERR_RESOURCE;
+            else
+                blended = blend(outside);
+            // A fan that cannot be drawn and a blend that cannot read or
+            // write the work image both end the steps.
+            if (blended != EFX_OK) {
+                status = blended;
                 release();
                 break;
             }
@@ -357,6 +689,23 @@ struct Bytes {
     Bytes &operator=(const Bytes &) = delete;
 };
 
+// The old picture's pixels from a top-down section of `depth` bits whose
+// rows are `row` bytes apart: a 24-bit section's rows are the 24-bit layout
+// already; a 32-bit one's pixels are kept as 32-bit words, fourth byte zero,
+// for the 32-bit blend (composeRow32).
+void readOld(const BYTE *bits, int depth, size_t row, const Layout &l, BYTE *out) {
+    if (depth == 24) {
+        std::memcpy(out, bits, size_t(l.size));
+        return;
+    }
+    uint32_t *to = reinterpret_cast<uint32_t *>(out);
+    for (int32_t y = 0; y < l.bh; ++y) {
+        const uint32_t *from = reinterpret_cast<const uint32_t *>(bits + size_t(y) * row);
+        for (int32_t x = 0; x < l.bw; ++x)
+            *to++ = from[x] & 0x00FFFFFFu;
+    }
+}
+
 } // namespace
 
 int32_t effectStreakedBand(const EffectCall &call) {
@@ -370,47 +719,90 @@ int32_t effectStreakedBand(const EffectCall &call) {
     else
         fy = float(H) / float(W);
 
+    // A destination holding a plain 24- or 32-bit DIB section gets a
+    // capture and a work image of its format as top-down DIB sections of
+    // the run's own (what a compatible bitmap of it would be, its pixels
+    // in reach): the old picture is read, and every step blended, in the
+    // sections' memory, with no exchange through another section.
+    const int depth = plainDibDepth(c.DestDC);
+    const size_t ownRow = depth ? ((size_t(depth) * size_t(W) + 31) >> 3 & ~size_t(3)) : 0;
+
     // The old picture is captured and read before the work image is made,
     // so the capture and the work image never live at once. Both are W x H
     // and compatible with the destination: the capture's layout is the work
     // image's.
     WorkSurface capture;
-    if (capture.createCompatible(c.DestDC, W, H) != EFX_OK)
+    BYTE *captureBits = nullptr;
+    if (depth ? makeSection(capture, c.DestDC, W, H, depth, captureBits) != EFX_OK
+              : capture.createCompatible(c.DestDC, W, H) != EFX_OK)
         return EFX_ERR_RESOURCE;
     BitBlt(capture.dc(), 0, 0, W, H, c.DestDC, c.X, c.Y, SRCCOPY);
 
     Layout layout;
     if (!describe(capture.bitmap(), layout))
         return EFX_ERR_RESOURCE;
-    Bytes old(layout.size);
+    // O: the 24-bit layout, or 32-bit words for a 32-bit section of the
+    // run's own.
+    const uint64_t oldSize =
+        depth == 32 ? uint64_t(4) * uint64_t(layout.bw) * uint64_t(layout.bh) : layout.size;
+    if (oldSize > uint64_t(INT32_MAX))
+        return EFX_ERR_RESOURCE;
+    Bytes old(oldSize);
     if (!old.data)
         return EFX_ERR_RESOURCE;
     Exchange exchange(layout);
     // F is only needed where pixels are exchanged directly; otherwise the
     // section is the frame buffer.
-    Bytes frame(exchange.direct() ? layout.size : 0);
-    if (exchange.direct() && !frame.data)
+    Bytes frame(!depth && exchange.direct() ? layout.size : 0);
+    if (!depth && exchange.direct() && !frame.data)
         return EFX_ERR_RESOURCE;
-    if (exchange.open(capture.dc()) != EFX_OK)
-        return EFX_ERR_RESOURCE;
-    if (exchange.direct()) {
-        const int32_t read = exchange.read(capture.bitmap(), capture.dc(), old.data);
-        if (read != EFX_OK)
-            return read;
+    if (depth) {
+        flushGdi();
+        readOld(captureBits, depth, ownRow, layout, old.data);
     } else {
-        exchange.load(capture.dc());
-        std::memcpy(old.data, exchange.bits(), size_t(layout.size));
+        if (exchange.open(capture.dc()) != EFX_OK)
+            return EFX_ERR_RESOURCE;
+        if (exchange.direct()) {
+            const int32_t read = exchange.read(capture.bitmap(), capture.dc(), old.data);
+            if (read != EFX_OK)
+                return read;
+        } else {
+            exchange.load(capture.dc());
+            std::memcpy(old.data, exchange.bits(), size_t(layout.size));
+        }
     }
     capture.release();
 
     WorkSurface work;
-    if (work.createCompatible(c.DestDC, W, H) != EFX_OK)
+    OwnPixels pixels;
+    if (depth) {
+        if (makeSection(work, c.DestDC, W, H, depth, pixels.bits) != EFX_OK)
+            return EFX_ERR_RESOURCE;
+        pixels.depth = depth;
+        pixels.row = ownRow;
+    } else if (work.createCompatible(c.DestDC, W, H) != EFX_OK) {
         return EFX_ERR_RESOURCE;
+    }
 
+    // The wedge map, where the work image keeps the fan's colours exactly
+    // (elsewhere every fan is drawn).
+    WorkSurface mapSurface;
+    WedgeMap map;
+    if (depth || keepsColoursExactly(work.bitmap(), layout.bpp)) {
+        BYTE *mapBits = nullptr;
+        if (makeSection(mapSurface, c.DestDC, W, H, 16, mapBits) != EFX_OK)
+            return EFX_ERR_RESOURCE;
+        map.dc = mapSurface.dc();
+        map.ids = reinterpret_cast<const uint16_t *>(mapBits);
+        map.row = ((size_t(16) * size_t(W) + 31) >> 3 & ~size_t(3)) / 2;
+    }
+
+    MapRuns runs;
     const int32_t cx = W / 2, cy = H / 2;
     const int32_t radius = int32_t(std::sqrt(float(cx) * float(cx) + float(cy) * float(cy)));
-    Band band{c,  work.dc(), work.bitmap(),     old.data, frame.data, layout, exchange,
-              fx, fy,        call.variant == 0, cx,       cy,         radius};
+    Band band{c,   work.dc(), work.bitmap(),     old.data, frame.data, layout, exchange,
+              fx,  fy,        call.variant == 0, cx,       cy,         radius, pixels,
+              map, runs};
     const int32_t status = band.run();
     BitBlt(c.DestDC, c.X, c.Y, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
     return status;

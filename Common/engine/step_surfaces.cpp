@@ -18,6 +18,23 @@ bool paintsOneToOne(HDC dc) {
 
 } // namespace
 
+bool bitmapHolds(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h) {
+    BITMAP bm{};
+    const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || !GetObjectW(bitmap, int(sizeof bm), &bm) || !paintsOneToOne(dc))
+        return false;
+    int64_t left = x, top = y;
+#ifdef _WIN32
+    POINT viewport{}, window{};
+    if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window))
+        return false;
+    left += int64_t(viewport.x) - window.x;
+    top += int64_t(viewport.y) - window.y;
+#endif
+    return w >= 0 && h >= 0 && left >= 0 && top >= 0 && left + w <= bm.bmWidth &&
+           top + h <= bm.bmHeight;
+}
+
 int plainDibDepth(HDC dc) {
     const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
     DIBSECTION ds{};

@@ -47,6 +47,11 @@ StepSurfaces probeStepSurfaces(const EffectContext &c);
 // the transition copies to and from it value for value.
 int plainDibDepth(HDC dc);
 
+// Whether the bitmap selected into `dc` holds every pixel of the w x h
+// rectangle at (x, y): a copy from there reads no pixel beyond it (a copy
+// does not paint where its source lies outside the source's bitmap).
+bool bitmapHolds(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h);
+
 // The header of a top-down DIB section of `bits` per pixel, no colour
 // masks: rows in memory from the top, DWORD-aligned.
 inline BITMAPINFO topDownDibInfo(int32_t width, int32_t height, int bits) {

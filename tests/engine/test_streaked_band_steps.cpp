@@ -163,18 +163,54 @@ void referenceRun(const BandRun &r) {
     DeleteDC(a);
 }
 
-// A destination of 8, 24 or 32 bits, its bytes read and written directly.
+// A destination of 8, 24 or 32 bits, of one of three kinds: a DIB
+// section, its bytes read and written directly; a 32-bit DIB section with
+// colour masks; or a memory DC holding a 32-bit device-dependent bitmap,
+// its bytes read with GetBitmapBits (`dib` then gives it its pixels).
+enum class Kind { Dib, Masked, DeviceBitmap };
 struct Dest {
     DibSurface dib;
-    Dest(int w, int h, int bpp) : dib(w, h, bpp) {}
+    HDC ddbDC = nullptr;
+    HBITMAP ddb = nullptr;
+    HGDIOBJ ddbPrevious = nullptr;
+    Dest(int w, int h, int bpp, Kind kind)
+        : dib(kind == Kind::Masked
+                  ? DibSurface(w, h, 32, DibSurface::Bitfields{0xFF0000, 0xFF00, 0xFF})
+                  : DibSurface(w, h, bpp)) {
+        if (kind != Kind::DeviceBitmap || !dib.ok())
+            return;
+        ddbDC = CreateCompatibleDC(nullptr);
+        ddb = CreateBitmap(w, h, 1, 32, nullptr);
+        if (ddbDC && ddb)
+            ddbPrevious = SelectObject(ddbDC, ddb);
+    }
+    ~Dest() {
+        if (ddbPrevious)
+            SelectObject(ddbDC, ddbPrevious);
+        if (ddb)
+            DeleteObject(ddb);
+        if (ddbDC)
+            DeleteDC(ddbDC);
+    }
+    bool ok() const { return dib.ok() && (!ddbDC || ddbPrevious); }
+    HDC dc() const { return ddbDC ? ddbDC : dib.dc(); }
     size_t bytes() const { return dib.stride() * size_t(dib.height()); }
     std::vector<uint8_t> snapshot() const {
+        if (ddb) {
+            BITMAP bm{};
+            GetObjectW(ddb, sizeof bm, &bm);
+            std::vector<uint8_t> out(size_t(bm.bmWidthBytes) * size_t(bm.bmHeight));
+            GetBitmapBits(ddb, LONG(out.size()), out.data());
+            return out;
+        }
         return std::vector<uint8_t>(dib.bytes(), dib.bytes() + bytes());
     }
     void fill(uint32_t seed) {
         std::mt19937 rng(seed);
         for (size_t i = 0; i < bytes(); ++i)
             dib.bytes()[i] = uint8_t(rng());
+        if (ddb)
+            BitBlt(ddbDC, 0, 0, dib.width(), dib.height(), dib.dc(), 0, 0, SRCCOPY);
     }
 };
 
@@ -185,7 +221,7 @@ struct Shown {
     std::vector<std::vector<uint8_t>> pictures;
     static void notice(HDC dc, void *user) {
         auto *s = static_cast<Shown *>(user);
-        if (dc == s->dest->dib.dc())
+        if (dc == s->dest->dc())
             s->pictures.push_back(s->dest->snapshot());
     }
 };
@@ -194,28 +230,59 @@ struct Shown {
 TEST_F(StreakedBandSteps, EveryStepShowsWhatTheReferenceShows) {
     const struct {
         int w, h;
-    } sizes[] = {{200, 100}, {40, 20}, {64, 64}, {60, 130}, {33, 17}, {7, 45}};
+        int sourceW, sourceH; // 0: the large source
+        bool everyKind;       // also on the destinations that are not plain DIB sections
+    } sizes[] = {{200, 100, 0, 0, false},
+                 {40, 20, 0, 0, true},
+                 {64, 64, 0, 0, false},
+                 {60, 130, 0, 0, false},
+                 {33, 17, 0, 0, true},
+                 {7, 45, 0, 0, false},
+                 // Band edges parallel to a wedge at some steps only.
+                 {61, 60, 0, 0, true},
+                 {60, 61, 0, 0, false},
+                 // Sources that hold only part of the rectangle: the band's
+                 // blit leaves the rest of the band as the work image has it.
+                 {40, 30, 30, 20, true},
+                 {50, 24, 220, 20, false}};
     const DWORD rops[] = {SRCCOPY, SRCINVERT, NOTSRCCOPY};
-    Surface &src = surface(220, 150);
-    src.fillCoded(2);
-    for (int bpp : {32, 24, 8}) {
+    Surface &large = surface(220, 150);
+    large.fillCoded(2);
+    // Plain DIB sections of each depth, and true-colour bitmaps that are not
+    // plain DIB sections (their pixels go through the exchange).
+    const struct {
+        int bpp;
+        Kind kind;
+    } kinds[] = {{32, Kind::Dib},
+                 {24, Kind::Dib},
+                 {8, Kind::Dib},
+                 {32, Kind::Masked},
+                 {32, Kind::DeviceBitmap}};
+    for (const auto [bpp, kind] : kinds) {
         for (const auto &s : sizes) {
+            if (kind != Kind::Dib && !s.everyKind)
+                continue;
+            Surface &src = s.sourceW ? surface(s.sourceW, s.sourceH) : large;
+            if (s.sourceW)
+                src.fillCoded(3);
             for (UINT code = EFX_EFFECT_STREAK_FIRST; code <= EFX_EFFECT_STREAK_LAST; ++code) {
                 for (DWORD rop : rops) {
-                    SCOPED_TRACE(testing::Message() << code << " on " << s.w << "x" << s.h << "x"
-                                                    << bpp << " rop " << std::hex << rop);
-                    Dest library(s.w + 5, s.h + 3, bpp), reference(s.w + 5, s.h + 3, bpp);
-                    ASSERT_TRUE(library.dib.ok() && reference.dib.ok());
+                    SCOPED_TRACE(testing::Message()
+                                 << code << " on " << s.w << "x" << s.h << "x" << bpp << " kind "
+                                 << int(kind) << " rop " << std::hex << rop);
+                    Dest library(s.w + 5, s.h + 3, bpp, kind),
+                        reference(s.w + 5, s.h + 3, bpp, kind);
+                    ASSERT_TRUE(library.ok() && reference.ok());
                     library.fill(uint32_t(s.w * 31 + s.h));
                     reference.fill(uint32_t(s.w * 31 + s.h));
                     EffectContext c{};
-                    c.DestDC = library.dib.dc();
+                    c.DestDC = library.dc();
                     c.X = 3, c.Y = 2, c.Width = s.w, c.Height = s.h;
                     c.SourceDC = src.dc(), c.SourceX = 5, c.SourceY = 4;
                     c.EffectCode = int32_t(code), c.Grain = 4, c.RasterOp = rop;
                     WaveRecord wave{};
                     const EffectCall call{c, wave, int32_t(code - EFX_EFFECT_STREAK_FIRST), 0, {}};
-                    const BandRun run{reference.dib.dc(),
+                    const BandRun run{reference.dc(),
                                       3,
                                       2,
                                       s.w,

@@ -68,9 +68,11 @@ std::vector<UINT> failurePoints(UINT creations) {
 // creations (after the frame's own) fail before anything is painted:
 // the page peel's work image; the mirrored peel's work image, flap picture,
 // its DC, its turn and its second DC; the streaked band's capture of the
-// old picture, its buffer, the DIB section that exchanges pixels (its DC
-// and bitmap) and the work image (on a 24-bit destination, which needs no
-// section, the frame buffer instead: one fewer).
+// old picture, its buffer, the work image and, where the work image keeps
+// the fan's colours exactly, the wedge map (its DC and section). On the
+// true-colour DIB sections swept here the band needs no exchange section;
+// on the palette depths it draws every fan and exchanges pixels through a
+// DIB section (its DC and bitmap) instead of a map: seven either way.
 struct Stepping {
     const char *row;
     UINT setup;
