@@ -130,6 +130,23 @@ void streakAverage(BYTE *frame, const BYTE *old, size_t count) {
 
 namespace {
 
+// A top-down DIB section of `depth` bits per pixel selected into a memory
+// DC, with its pixels: 1, or -1 when it cannot be made.
+int32_t makeSection(WorkSurface &surface, HDC like, int32_t w, int32_t h, int depth, BYTE *&bits) {
+    const BITMAPINFO info = topDownDibInfo(w, h, depth);
+    void *memory = nullptr;
+    if (surface.create(like, [&] {
+            return CreateTrackedDIBSection(like, &info, DIB_RGB_COLORS, &memory, EFX_AT);
+        }) != EFX_OK)
+        return EFX_ERR_RESOURCE;
+    if (!memory) {
+        surface.release();
+        return EFX_ERR_RESOURCE;
+    }
+    bits = static_cast<BYTE *>(memory);
+    return EFX_OK;
+}
+
 // The pixels of the work image in the 24-bit layout. A 24-bit bitmap is
 // read and written directly with GetDIBits and SetDIBits; any other goes
 // through one 24-bit DIB section of the same layout, made once for the run:
@@ -144,17 +161,7 @@ class Exchange {
     int32_t open(HDC like) {
         if (direct())
             return EFX_OK;
-        void *bits = nullptr;
-        if (section_.create(like, [&] {
-                return CreateTrackedDIBSection(like, &l_.info, DIB_RGB_COLORS, &bits, EFX_AT);
-            }) != EFX_OK)
-            return EFX_ERR_RESOURCE;
-        if (!bits) {
-            section_.release();
-            return EFX_ERR_RESOURCE;
-        }
-        bits_ = static_cast<BYTE *>(bits);
-        return EFX_OK;
+        return makeSection(section_, like, l_.bw, l_.bh, 24, bits_);
     }
 
     // The pixels of the bitmap selected into `dc` put in the section (those
@@ -238,23 +245,6 @@ bool keepsColoursExactly(HBITMAP bitmap, int bpp) {
         return true;
     return ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[0] == 0xFF0000 &&
            ds.dsBitfields[1] == 0xFF00 && ds.dsBitfields[2] == 0xFF;
-}
-
-// A top-down DIB section of `depth` bits per pixel selected into a memory
-// DC, with its pixels: 1, or -1 when it cannot be made.
-int32_t makeSection(WorkSurface &surface, HDC like, int32_t w, int32_t h, int depth, BYTE *&bits) {
-    const BITMAPINFO info = topDownDibInfo(w, h, depth);
-    void *memory = nullptr;
-    if (surface.create(like, [&] {
-            return CreateTrackedDIBSection(like, &info, DIB_RGB_COLORS, &memory, EFX_AT);
-        }) != EFX_OK)
-        return EFX_ERR_RESOURCE;
-    if (!memory) {
-        surface.release();
-        return EFX_ERR_RESOURCE;
-    }
-    bits = static_cast<BYTE *>(memory);
-    return EFX_OK;
 }
 
 // The work image's pixels where the run made it a DIB section of its own:
