@@ -132,6 +132,118 @@ TEST_F(Copy, DirectFillsMatchTheGenericPath) {
         }
 }
 
+// Small blits and fills, the calls of cell transitions, in every format,
+// against the generic path: rectangles of -9..9 pixels either way (negative
+// extents, empty ones) at and past every edge of both surfaces, sources in
+// the same bitmap overlapping in every direction, bottom-up rows, sources
+// of another format or colour table, clipped and not; fills with RGB and
+// palette-index solid brushes, a pattern brush and no pattern. Every call's
+// result and every pixel must agree.
+TEST_F(Copy, SmallBlitsAndFillsMatchTheGenericPathInEveryFormat) {
+    struct Pair {
+        int bpp, srcBpp; // srcBpp 0: the destination itself is the source
+        bool bottomUp, srcBottomUp, otherTable;
+    };
+    const Pair pairs[] = {
+        {32, 32, false, false, false}, {32, 32, true, false, false}, {32, 0, false, false, false},
+        {32, 0, true, false, false},   {24, 24, false, true, false}, {24, 0, false, false, false},
+        {16, 16, false, false, false}, {16, 0, true, false, false},  {8, 8, false, false, false},
+        {8, 8, false, false, true},    {8, 0, false, false, false},  {4, 4, false, false, false},
+        {1, 1, false, false, false},   {1, 0, false, false, false},  {32, 24, false, false, false},
+        {8, 32, true, false, false},
+    };
+    std::vector<RGBQUAD> otherTable(256);
+    for (int i = 0; i < 256; ++i)
+        otherTable[size_t(i)] = RGBQUAD{BYTE(i), BYTE(i * 3), BYTE(255 - i), 0};
+    for (const Pair &pair : pairs)
+        for (bool clipped : {false, true}) {
+            const uint32_t seed = uint32_t(pair.bpp * 131 + pair.srcBpp * 7 +
+                                           (pair.bottomUp ? 3 : 0) + (clipped ? 1 : 0));
+            SCOPED_TRACE(testing::Message()
+                         << pair.bpp << " bpp from " << pair.srcBpp << (pair.bottomUp ? " up" : "")
+                         << (pair.otherTable ? ", other table" : "") << (clipped ? ", clipped" : "")
+                         << ", seed " << seed);
+            std::mt19937 rng(seed);
+            constexpr int kW = 23, kH = 17, kSw = 19, kSh = 13;
+            Paper paper, srcPaper;
+            paper.bottomUp = pair.bottomUp;
+            srcPaper.bottomUp = pair.srcBottomUp;
+            if (pair.otherTable)
+                srcPaper.table = otherTable;
+            Canvas dst(kW, kH, pair.bpp, paper);
+            std::optional<Canvas> other;
+            if (pair.srcBpp)
+                other.emplace(kSw, kSh, pair.srcBpp, srcPaper);
+            const Canvas &src = other ? *other : dst;
+            ASSERT_TRUE(dst.ok() && src.ok());
+            auto randomize = [&](Canvas &c) {
+                const uint32_t mask = c.bpp() >= 32 ? ~0u : (1u << c.bpp()) - 1;
+                for (int y = 0; y < c.height(); ++y)
+                    for (int x = 0; x < c.width(); ++x)
+                        c.setRaw(x, y, uint32_t(rng()) & mask);
+            };
+            randomize(dst);
+            if (other)
+                randomize(*other);
+            const std::vector<uint32_t> start = dst.pixels();
+            struct Call {
+                bool fill;
+                int x, y, w, h, sx, sy;
+                DWORD rop;
+                int brush;
+            };
+            const DWORD fillRops[] = {PATCOPY, BLACKNESS, WHITENESS, PATINVERT, 0x000F0001};
+            std::vector<Call> calls;
+            for (int i = 0; i < 300; ++i) {
+                Call c{};
+                c.fill = rng() % 4 == 0;
+                c.w = int(rng() % 19) - 9;
+                c.h = int(rng() % 19) - 9;
+                c.x = int(rng() % (kW + 16)) - 8;
+                c.y = int(rng() % (kH + 16)) - 8;
+                c.sx = other ? int(rng() % (kSw + 16)) - 8 : c.x + int(rng() % 9) - 4;
+                c.sy = other ? int(rng() % (kSh + 16)) - 8 : c.y + int(rng() % 9) - 4;
+                c.rop = c.fill ? fillRops[rng() % std::size(fillRops)] : SRCCOPY;
+                c.brush = int(rng() % 3);
+                calls.push_back(c);
+            }
+            const WORD bits[4] = {0x5, 0xA, 0x3, 0xC};
+            HBITMAP pattern = CreateBitmap(4, 4, 1, 1, bits);
+            HBRUSH brushes[3] = {CreateSolidBrush(RGB(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF)),
+                                 CreateSolidBrush(PALETTEINDEX(rng() % 20)),
+                                 CreatePatternBrush(pattern)};
+            HRGN clip = clipped ? CreateEllipticRgn(2, 1, kW - 3, kH - 2) : nullptr;
+            std::vector<uint32_t> pixels[2];
+            std::vector<BOOL> results[2];
+            HGDIOBJ oldBrush = SelectObject(dst.dc(), brushes[0]);
+            for (int generic = 0; generic < 2; ++generic) {
+                dst.setPixels(start);
+                SelectClipRgn(dst.dc(), clip);
+                sg_use_generic_paths(generic ? TRUE : FALSE);
+                for (const Call &c : calls) {
+                    SelectObject(dst.dc(), brushes[c.brush]);
+                    results[generic].push_back(
+                        c.fill ? PatBlt(dst.dc(), c.x, c.y, c.w, c.h, c.rop)
+                               : BitBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.rop));
+                }
+                sg_use_generic_paths(FALSE);
+                SelectClipRgn(dst.dc(), nullptr);
+                pixels[generic] = dst.pixels();
+            }
+            SelectObject(dst.dc(), oldBrush);
+            for (HBRUSH b : brushes)
+                DeleteObject(b);
+            DeleteObject(pattern);
+            if (clip)
+                DeleteObject(clip);
+            EXPECT_EQ(results[0], results[1]);
+            EXPECT_EQ(std::count(results[0].begin(), results[0].end(), TRUE),
+                      ptrdiff_t(results[0].size()));
+            for (size_t i = 0; i < pixels[0].size(); ++i)
+                ASSERT_EQ(pixels[0][i], pixels[1][i]) << "pixel " << i % kW << "," << i / kW;
+        }
+}
+
 // Storage of 2 MiB or more starts on a 2 MiB boundary; every size starts
 // zeroed, and writes reach the last byte.
 TEST_F(Copy, BitmapsOfEverySizeStartZeroedAndLargeOnesAligned) {

@@ -192,6 +192,38 @@ TEST_F(Handles, BrushCreationRejectsBadArguments) {
     DeleteObject(patterned);
 }
 
+// A deleted DC's slot goes to the next object made, here a DC; the old
+// handle (another generation of the same slot) is refused beside the new
+// one in either place of a blit, and the new DC stays usable, from another
+// thread too (no lock was kept).
+TEST_F(Handles, BlitsRefuseAStaleDcBesideTheDcInItsSlot) {
+    HDC stale = CreateCompatibleDC(nullptr);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(DeleteDC(stale));
+    HDC fresh = CreateCompatibleDC(nullptr);
+    ASSERT_NE(fresh, nullptr);
+    // Bits 4..31 of a handle name its slot.
+    auto slot = [](HDC h) { return (reinterpret_cast<uintptr_t>(h) >> 4) & 0xFFFFFFF; };
+    ASSERT_EQ(slot(stale), slot(fresh));
+    ASSERT_NE(stale, fresh);
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(fresh, bitmap);
+    EXPECT_FALSE(BitBlt(fresh, 0, 0, 2, 2, stale, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(stale, 0, 0, 2, 2, fresh, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(stale, 0, 0, 2, 2, stale, 0, 0, SRCCOPY));
+    EXPECT_FALSE(PatBlt(stale, 0, 0, 2, 2, BLACKNESS));
+    EXPECT_TRUE(PatBlt(fresh, 0, 0, 4, 4, WHITENESS));
+    std::thread([&] {
+        EXPECT_TRUE(PatBlt(fresh, 0, 0, 1, 1, BLACKNESS));
+        EXPECT_TRUE(BitBlt(fresh, 2, 2, 2, 2, fresh, 0, 0, SRCCOPY));
+    }).join();
+    EXPECT_EQ(GetPixel(fresh, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(fresh, 3, 3), RGB(255, 255, 255));
+    SelectObject(fresh, old);
+    DeleteObject(bitmap);
+    DeleteDC(fresh);
+}
+
 // Many threads painting their own DCs at once, creating and deleting
 // objects meanwhile: every result is its own, the table stays consistent.
 TEST_F(Handles, ThreadsPaintTheirOwnDcsConcurrently) {

@@ -92,18 +92,12 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
     return RowOrder{rc.top, rc.bottom, 1};
 }
 
-// A rectangle of whole bytes per pixel copied from a source of the same
-// format, rows in an order safe for an overlapping source. Narrow rows are
-// copied inline, and the loop does nothing per row but step two pointers.
-[[gnu::always_inline]] inline void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src,
-                                            size_t pixelBytes) {
-    const size_t n = size_t(rc.right - rc.left) * pixelBytes;
-    const RowOrder order = rowOrder(rc, &src, dbm);
-    uint8_t *d = dbm.row(order.first) + size_t(rc.left) * pixelBytes;
-    const uint8_t *s =
-        src.bm->row(order.first + src.offY) + size_t(rc.left + src.offX) * pixelBytes;
-    const ptrdiff_t dStep = order.step * dbm.stride, sStep = order.step * src.bm->stride;
-    const ptrdiff_t rows = rc.bottom - rc.top;
+// `rows` rows of n bytes, the next row dStep (sStep) bytes on. Narrow rows
+// are copied inline, and the loop does nothing per row but step two
+// pointers. Each row is loaded whole before it is stored (memmove within a
+// row); callers walk an overlapping source in the safe order.
+[[gnu::always_inline]] inline void copyRows(uint8_t *d, const uint8_t *s, ptrdiff_t dStep,
+                                            ptrdiff_t sStep, ptrdiff_t rows, size_t n) {
     if (n == 4) { // one 32-bit pixel per row: the columns of cell transitions
         for (ptrdiff_t i = 0; i < rows; ++i) {
             uint32_t v;
@@ -121,74 +115,16 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
     }
 }
 
-// Where the next small copy will likely be. Cell transitions blit thousands
-// of small rectangles whose rows each lie on a cache line of their own, and
-// a call's own work between two rectangles keeps the processor from
-// starting the next one's memory reads while this one's are outstanding;
-// the copies of most such walks move by a fixed step from call to call (or
-// from every other call, when two fronts alternate). So each small copy
-// remembers where the last ones were, and once a step has repeated it asks
-// the memory system for the next rectangle's rows ahead of its call. Only a
-// hint: a wrong guess costs a few reads, and no pixel depends on it.
-struct NextCopyGuess {
-    const Bitmap *dst = nullptr, *src = nullptr;
-    ptrdiff_t apart = 0; // source offset less destination offset of the copies
-    ptrdiff_t d[4] = {}; // destination first-row offsets of the last copies, a ring
-    unsigned newest = 0; // the ring's newest entry
-};
-SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
-
-[[gnu::always_inline]] inline void prefetchRows(const Bitmap &bm, ptrdiff_t at, size_t n,
-                                                ptrdiff_t rows, bool write) {
-    // Inside the storage only (top-down rows).
-    if (at < 0 || size_t(at) + size_t(rows - 1) * size_t(bm.stride) + n > bm.storageBytes)
-        return;
-    const uint8_t *p = bm.storage + at;
-    for (ptrdiff_t i = 0; i < rows; ++i, p += bm.stride) {
-        if (write)
-            __builtin_prefetch(p, 1);
-        else
-            __builtin_prefetch(p, 0);
-    }
-}
-
-// Kept lean: it runs on every small copy, most of which it cannot help, and
-// its own stores queue behind the copies' (a few words of a ring, no more).
-void guessNextCopy(const Bitmap &dbm, const RECT &rc, const SourceInfo &src, size_t pixelBytes) {
-    NextCopyGuess &g = tNextCopy;
-    const Bitmap &sbm = *src.bm;
-    const ptrdiff_t d = dbm.row(rc.top) + size_t(rc.left) * pixelBytes - dbm.storage;
-    const ptrdiff_t apart =
-        sbm.row(rc.top + src.offY) + size_t(rc.left + src.offX) * pixelBytes - sbm.storage - d;
-    const unsigned k = g.newest;
-    const ptrdiff_t d1 = g.d[k & 3], d2 = g.d[(k - 1) & 3], d4 = g.d[(k + 1) & 3];
-    g.newest = k + 1;
-    g.d[(k + 1) & 3] = d;
-    if (g.dst != &dbm || g.src != &sbm || g.apart != apart) {
-        // Another pair of bitmaps or another source point: start over.
-        g.dst = &dbm, g.src = &sbm, g.apart = apart;
-        return;
-    }
-    // The same step twice (this copy is the last one moved on by the step
-    // before it), or two fronts alternating (this copy is the one two back
-    // moved on by that one's step): the copy two calls on, whose rows then
-    // have a whole call's time to arrive (the one next was asked for by the
-    // call before).
-    ptrdiff_t ahead;
-    if (d - d1 == d1 - d2)
-        ahead = d + 2 * (d - d1);
-    else if (d - d2 == d2 - d4)
-        ahead = d + (d - d2);
-    else
-        return;
-    // Copies along the same rows share their lines and pages with this one
-    // and are streamed in by the processor itself.
-    if (dbm.stride <= 0 || sbm.stride <= 0 || (ahead - d < dbm.stride && d - ahead < dbm.stride))
-        return;
+// A rectangle of whole bytes per pixel copied from a source of the same
+// format, rows in an order that is safe for an overlapping source.
+[[gnu::always_inline]] inline void copyRect(Bitmap &dbm, const RECT &rc, const SourceInfo &src,
+                                            size_t pixelBytes) {
     const size_t n = size_t(rc.right - rc.left) * pixelBytes;
-    const ptrdiff_t rows = std::min<ptrdiff_t>(rc.bottom - rc.top, 16);
-    prefetchRows(sbm, ahead + apart, n, rows, false);
-    prefetchRows(dbm, ahead, n, rows, true);
+    const RowOrder order = rowOrder(rc, &src, dbm);
+    uint8_t *d = dbm.row(order.first) + size_t(rc.left) * pixelBytes;
+    const uint8_t *s =
+        src.bm->row(order.first + src.offY) + size_t(rc.left + src.offX) * pixelBytes;
+    copyRows(d, s, order.step * dbm.stride, order.step * src.bm->stride, rc.bottom - rc.top, n);
 }
 
 // A rectangle filled with one raw value. Narrow 32-bit rows are stored
@@ -743,17 +679,12 @@ void paintClamped(Dc &dst, const RECT &rc, uint8_t rop, const SourceInfo *src) {
 
 } // namespace
 
-SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
-                          int srcY, DWORD ropCode) try {
-    const uint8_t rop = ropByte(ropCode);
-    const bool usesSource = ropUsesSource(rop);
-    DcLockPair locks(hdest, usesSource ? hsrc : nullptr);
-    Dc *dst = locks.first();
-    if (!dst)
-        return FALSE;
-    Dc *src = usesSource ? locks.second() : nullptr;
-    if (usesSource && !src)
-        return FALSE;
+namespace {
+
+// BitBlt once its DCs are locked and known live: every extent, clip,
+// format and operation.
+[[gnu::noinline]] BOOL blitLocked(Dc *dst, Dc *src, int x, int y, int width, int height, int srcX,
+                                  int srcY, uint8_t rop) {
     if (width == 0 || height == 0)
         return TRUE;
     const Span64 xs = extentSpan(x, width), ys = extentSpan(y, height);
@@ -779,46 +710,161 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
         // with no clip list, pattern or converter to set up.
         if (rop == 0xCC && !dst->st.clip && copiesBytes(*si.bm, dst->surface()) &&
             !useGenericPaths()) {
-            const size_t pixelBytes = size_t(si.bm->bitsPerPixel / 8);
-            if (size_t(rc.right - rc.left) * pixelBytes <= 256 && rc.bottom - rc.top <= 64)
-                guessNextCopy(dst->surface(), rc, si, pixelBytes);
-            copyRect(dst->surface(), rc, si, pixelBytes);
+            copyRect(dst->surface(), rc, si, size_t(si.bm->bitsPerPixel / 8));
             notifyPainted(*dst);
             return TRUE;
         }
     }
     paintClamped(*dst, rc, rop, src ? &si : nullptr);
     return TRUE;
+}
+
+// An unclipped SRCCOPY of positive extents between bitmaps whose bytes copy
+// unchanged, the call of cell transitions: the visible part found with no
+// more than the overflow-safe bounds, then straight to the rows. False
+// (nothing done) when the call is not of that kind.
+[[gnu::always_inline]] inline bool copyDirect(Dc &dst, Dc &src, int x, int y, int width, int height,
+                                              int srcX, int srcY) {
+    Bitmap &dbm = dst.surface();
+    const Bitmap &sbm = src.surface();
+    if (width <= 0 || height <= 0 || dst.st.clip || !copiesBytes(sbm, dbm) || useGenericPaths())
+        return false;
+    // The rectangle [l, r) x [t, b) and its source corner (sl, st), in 64
+    // bits: no sum of two ints overflows, and the bounds of a visible part
+    // fit in an int. Most calls lie inside both surfaces, which one test of
+    // the signs finds; the others are cut to both.
+    int64_t l = x, t = y, r = int64_t(x) + width, b = int64_t(y) + height;
+    int64_t sl = srcX, st = srcY;
+    // Negative when a corner lies before an edge or an end beyond one.
+    const int64_t outside = l | t | sl | st | (dbm.width - r) | (dbm.height - b) |
+                            (sbm.width - (sl + width)) | (sbm.height - (st + height));
+    if (outside < 0) {
+        // The source pixel of device (x, y) is (x + offX, y + offY).
+        const int64_t offX = sl - l, offY = st - t;
+        l = std::max(std::max<int64_t>(l, 0), -offX);
+        t = std::max(std::max<int64_t>(t, 0), -offY);
+        r = std::min(std::min<int64_t>(r, dbm.width), sbm.width - offX);
+        b = std::min(std::min<int64_t>(b, dbm.height), sbm.height - offY);
+        if (l >= r || t >= b)
+            return true;
+        sl = l + offX;
+        st = t + offY;
+    }
+    const size_t pixelBytes = unsigned(dbm.bitsPerPixel) >> 3;
+    const size_t n = size_t(r - l) * pixelBytes;
+    const ptrdiff_t rows = ptrdiff_t(b - t);
+    uint8_t *d = dbm.top + ptrdiff_t(t) * dbm.stride + ptrdiff_t(l) * ptrdiff_t(pixelBytes);
+    const uint8_t *s = sbm.top + ptrdiff_t(st) * sbm.stride + ptrdiff_t(sl) * ptrdiff_t(pixelBytes);
+    ptrdiff_t dStep = dbm.stride, sStep = sbm.stride;
+    if (&sbm == &dbm && st < t) { // the source lies above: bottom-up
+        d += (rows - 1) * dStep;
+        s += (rows - 1) * sStep;
+        dStep = -dStep;
+        sStep = -sStep;
+    }
+    copyRows(d, s, dStep, sStep, rows, n);
+    notifyPainted(dst);
+    return true;
+}
+
+} // namespace
+
+SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX,
+                          int srcY, DWORD ropCode) try {
+    const uint8_t rop = ropByte(ropCode);
+    const bool usesSource = ropUsesSource(rop);
+    BlitLocks locks(hdest, usesSource ? hsrc : nullptr);
+    Dc *dst = locks.dst();
+    if (!dst)
+        return FALSE;
+    Dc *src = locks.src();
+    if (usesSource && !src)
+        return FALSE;
+    if (rop == 0xCC && copyDirect(*dst, *src, x, y, width, height, srcX, srcY))
+        return TRUE;
+    return blitLocked(dst, src, x, y, width, height, srcX, srcY, rop);
 } catch (...) {
     // Out of memory in a container: the call fails, nothing is kept.
     return FALSE;
 }
+
+namespace {
+
+// PatBlt once its DC is locked and known live: every extent, clip, brush
+// and operation.
+[[gnu::noinline]] BOOL patLocked(Dc &dc, int x, int y, int width, int height, uint8_t rop) {
+    if (width == 0 || height == 0)
+        return TRUE;
+    const Span64 xs = extentSpan(x, width), ys = extentSpan(y, height);
+    RECT rc;
+    if (!clampToSurface(xs.lo, ys.lo, xs.hi, ys.hi, dc.surface().width, dc.surface().height, rc))
+        return TRUE;
+    // An unclipped fill that reads neither the destination nor a patterned
+    // brush: one value stored straight to the rows.
+    if (!ropUsesDest(rop) && !dc.st.clip && !useGenericPaths()) {
+        const Brush *brush = dc.st.brush.get();
+        const bool usesP = ropUsesPattern(rop);
+        if (!usesP || (brush && brush->style == BS_SOLID)) {
+            const uint32_t solid = usesP ? dcRawOfColor(dc, brush->color) : 0;
+            fillRect(dc.surface(), rc, ropGeneric(rop, solid, 0, 0));
+            notifyPainted(dc);
+            return TRUE;
+        }
+    }
+    paintClamped(dc, rc, rop, nullptr);
+    return TRUE;
+}
+
+// The raw value of a colour on a DC's surface; 24- and 32-bit surfaces hold
+// an RGB colour's own bits, found inline.
+inline uint32_t rawOfColorOn(const Dc &dc, COLORREF color) {
+    if (dc.surface().bitsPerPixel >= 24 && (color >> 24) != 0x01)
+        return uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 |
+               GetBValue(color);
+    return dcRawOfColor(dc, color);
+}
+
+// An unclipped fill of positive extents that reads neither the destination
+// nor a patterned brush: the visible part found with no more than the
+// overflow-safe bounds, then one value stored straight to the rows. False
+// (nothing done) when the call is not of that kind.
+[[gnu::always_inline]] inline bool fillDirect(Dc &dc, int x, int y, int width, int height,
+                                              uint8_t rop) {
+    if (width <= 0 || height <= 0 || ropUsesDest(rop) || dc.st.clip || useGenericPaths())
+        return false;
+    const bool usesP = ropUsesPattern(rop);
+    const Brush *brush = dc.st.brush.get();
+    if (usesP && !(brush && brush->style == BS_SOLID))
+        return false;
+    Bitmap &bm = dc.surface();
+    const int64_t l = std::max(x, 0), t = std::max(y, 0);
+    const int64_t r = std::min<int64_t>(int64_t(x) + width, bm.width);
+    const int64_t b = std::min<int64_t>(int64_t(y) + height, bm.height);
+    if (l >= r || t >= b)
+        return true;
+    const uint32_t raw = ropGeneric(rop, usesP ? rawOfColorOn(dc, brush->color) : 0, 0, 0);
+    if (bm.bitsPerPixel == 32 && r - l <= 16) { // narrow 32-bit rows: stored inline
+        const size_t n = size_t(r - l);
+        uint8_t *row = bm.row(int(t)) + size_t(l) * 4;
+        for (int64_t i = t; i < b; ++i, row += bm.stride)
+            fillShortRow32(row, raw, n);
+    } else {
+        fillRect(bm, RECT{LONG(l), LONG(t), LONG(r), LONG(b)}, raw);
+    }
+    notifyPainted(dc);
+    return true;
+}
+
+} // namespace
 
 SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ropCode) try {
     DcLock dc(hdc);
     const uint8_t rop = ropByte(ropCode);
     if (!dc || ropUsesSource(rop))
         return FALSE;
-    if (width == 0 || height == 0)
+    if (fillDirect(*dc, x, y, width, height, rop))
         return TRUE;
-    const Span64 xs = extentSpan(x, width), ys = extentSpan(y, height);
-    RECT rc;
-    if (!clampToSurface(xs.lo, ys.lo, xs.hi, ys.hi, dc->surface().width, dc->surface().height, rc))
-        return TRUE;
-    // An unclipped fill that reads neither the destination nor a patterned
-    // brush: one value stored straight to the rows.
-    if (!ropUsesDest(rop) && !dc->st.clip && !useGenericPaths()) {
-        const Brush *brush = dc->st.brush.get();
-        const bool usesP = ropUsesPattern(rop);
-        if (!usesP || (brush && brush->style == BS_SOLID)) {
-            const uint32_t solid = usesP ? dcRawOfColor(*dc, brush->color) : 0;
-            fillRect(dc->surface(), rc, ropGeneric(rop, solid, 0, 0));
-            notifyPainted(*dc);
-            return TRUE;
-        }
-    }
-    paintClamped(*dc, rc, rop, nullptr);
-    return TRUE;
+    return patLocked(*dc, x, y, width, height, rop);
 } catch (...) {
     // Out of memory in a container: the call fails, nothing is kept.
     return FALSE;

@@ -99,6 +99,95 @@ class DcLockPair {
     bool same_ = false;
 };
 
+// The locks of a blit's two DCs, taken with as little work as the small
+// blits of cell transitions allow: both handles are decoded before either
+// lock is taken, the locks are taken in slot order (as DcLockPair takes
+// them), and each DC is checked live under its lock (as lockDcHandle
+// checks it). The source handle may be null (no source) or the destination
+// handle (locked once). Two different handles of one slot cannot both be
+// live, so such a pair fails without locking anything.
+class BlitLocks {
+  public:
+    BlitLocks(HDC dst, HDC src) {
+        Slot *ds = slotOfDc(dst);
+        if (!ds)
+            return;
+        const uintptr_t me = threadTag();
+        if (!src || src == dst) {
+            dstTaken_ = lockSlot(*ds, me);
+            dst_ = liveIn(*ds, dst, dstTaken_);
+            src_ = src ? dst_ : nullptr;
+            return;
+        }
+        Slot *ss = slotOfDc(src);
+        if (!ss || ss == ds)
+            return;
+        if (orderOf(dst) <= orderOf(src)) {
+            dstTaken_ = lockSlot(*ds, me);
+            srcTaken_ = lockSlot(*ss, me);
+        } else {
+            srcTaken_ = lockSlot(*ss, me);
+            dstTaken_ = lockSlot(*ds, me);
+        }
+        dst_ = liveIn(*ds, dst, dstTaken_);
+        src_ = liveIn(*ss, src, srcTaken_);
+    }
+    ~BlitLocks() {
+        unlockDc(dstTaken_);
+        unlockDc(srcTaken_);
+    }
+    BlitLocks(const BlitLocks &) = delete;
+    BlitLocks &operator=(const BlitLocks &) = delete;
+    // Null when the handle is not a live DC (or the pair failed).
+    Dc *dst() const { return dst_; }
+    Dc *src() const { return src_; }
+
+  private:
+    static uint32_t orderOf(HDC h) {
+        return uint32_t(reinterpret_cast<uintptr_t>(h) >> 4) & slots::kIndexMask;
+    }
+    // The slot a handle of kind DC names, or null (another kind, index 0,
+    // no such chunk).
+    static Slot *slotOfDc(HDC h) {
+        using namespace slots;
+        const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h));
+        const uint32_t index = uint32_t(v >> 4) & kIndexMask;
+        if ((v & 15) != uint64_t(Kind::Dc) || index == 0)
+            return nullptr;
+        Slot *chunk = gSlotChunks[index >> kChunkBits].load(std::memory_order_acquire);
+        return chunk ? chunk + (index & (kChunkSize - 1)) : nullptr;
+    }
+    // Takes the slot's lock for this thread: the slot to unlock afterwards,
+    // or null when this thread holds it already.
+    static Slot *lockSlot(Slot &s, uintptr_t me) {
+        uintptr_t holder = 0;
+        if (s.lock.compare_exchange_strong(holder, me, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
+            return &s;
+        if (holder == me) // only this thread ever stores its own tag
+            return nullptr;
+        lockSlotContended(s, me);
+        return &s;
+    }
+    // The DC of a locked slot when h is its live handle; otherwise null, and
+    // the lock this call took is given back (nothing was done under it).
+    static Dc *liveIn(Slot &s, HDC h, Slot *&taken) {
+        constexpr uint64_t kChecked = ~uint64_t(0xFFFFFFFF) | slots::kAlive | slots::kStock;
+        const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h));
+        const uint64_t expected = (v & ~uint64_t(0xFFFFFFFF)) | slots::kAlive;
+        if ((s.state.load(std::memory_order_acquire) ^ expected) & kChecked) {
+            if (taken)
+                taken->lock.store(0, std::memory_order_release);
+            taken = nullptr;
+            return nullptr;
+        }
+        return static_cast<Dc *>(s.object.load(std::memory_order_relaxed));
+    }
+
+    Dc *dst_ = nullptr, *src_ = nullptr;
+    Slot *dstTaken_ = nullptr, *srcTaken_ = nullptr;
+};
+
 // The virtual screen's surface at the current depth (a stock bitmap).
 Bitmap *screenSurface();
 

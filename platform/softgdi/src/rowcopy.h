@@ -70,6 +70,31 @@ typedef uint8_t RowBlock16 __attribute__((vector_size(16), aligned(1), may_alias
     storeBlock16(d + 16, b);
 }
 
+// Stores n <= 16 copies of a 32-bit word: blocks of four words from the
+// start and from the end, possibly overlapping, cover every word; fewer
+// than four take two (possibly equal) stores of one or two words.
+[[gnu::always_inline]] inline void fillShortRow32(uint8_t *d, uint32_t v, size_t n) {
+    typedef uint32_t Words4 __attribute__((vector_size(16)));
+    if (n >= 4) {
+        const Words4 w = {v, v, v, v};
+        RowBlock16 b;
+        std::memcpy(&b, &w, 16);
+        const size_t bytes = n * 4;
+        storeBlock16(d, b);
+        storeBlock16(d + bytes - 16, b);
+        if (bytes > 32) {
+            storeBlock16(d + 16, b);
+            storeBlock16(d + bytes - 32, b);
+        }
+    } else if (n >= 2) {
+        const uint64_t w = uint64_t(v) << 32 | v;
+        std::memcpy(d, &w, 8);
+        std::memcpy(d + n * 4 - 8, &w, 8);
+    } else if (n == 1) {
+        std::memcpy(d, &v, 4);
+    }
+}
+
 // `rows` rows of n bytes, 32 <= n <= 64, the next row dStep (sStep) bytes
 // on, with 32-byte moves where the processor has them. Each row is loaded
 // whole before it is stored, so a row may overlap its own source; rows
