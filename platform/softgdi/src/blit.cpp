@@ -127,6 +127,81 @@ RowOrder rowOrder(const RECT &rc, const SourceInfo *src, const Bitmap &dst) {
     copyRows(d, s, order.step * dbm.stride, order.step * src.bm->stride, rc.bottom - rc.top, n);
 }
 
+// Where the next small copy will likely be. Cell transitions blit thousands
+// of small rectangles whose rows each lie on a cache line of their own, and
+// a call's own work between two rectangles keeps the processor from
+// starting the next one's memory reads while this one's are outstanding;
+// the copies of most such walks move by a fixed step from call to call (or
+// from every other call, when two fronts alternate). So each small copy
+// remembers where the last ones were, and once a step has repeated it asks
+// the memory system for the next rectangle's rows ahead of its call. Only a
+// hint: a wrong guess costs a few reads, and no pixel depends on it. Plain
+// addresses, so that keeping the record costs a few instructions and no
+// loads of the bitmaps; a walk over another pair of bitmaps that happens to
+// keep the same distance between source and destination only misguesses.
+struct NextCopyGuess {
+    uintptr_t apart = 0; // source address less destination address of the copies
+    uintptr_t d[4] = {}; // destination first-row addresses of the last copies, a ring
+    unsigned newest = 0; // the ring's newest entry
+};
+SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
+
+// Asks for `rows` rows of n bytes from address `at` of a top-down bitmap,
+// when they lie inside its storage.
+[[gnu::always_inline]] inline void prefetchRows(const Bitmap &bm, uintptr_t at, size_t n,
+                                                ptrdiff_t rows, bool write) {
+    const uintptr_t first = uintptr_t(bm.storage);
+    if (at < first || at - first + size_t(rows - 1) * size_t(bm.stride) + n > bm.storageBytes)
+        return;
+    const uint8_t *p = bm.storage + (at - first);
+    for (ptrdiff_t i = 0; i < rows; ++i, p += bm.stride) {
+        if (write)
+            __builtin_prefetch(p, 1);
+        else
+            __builtin_prefetch(p, 0);
+    }
+}
+
+// Kept lean: it runs on every small copy, most of which it cannot help, and
+// its own stores queue behind the copies' (a few words of a ring, no more).
+// dTop and sTop are the first bytes of the copy's top rows, n its bytes per
+// row.
+[[gnu::always_inline]] inline void guessNextCopy(const Bitmap &dbm, const Bitmap &sbm,
+                                                 const uint8_t *dTop, const uint8_t *sTop, size_t n,
+                                                 ptrdiff_t height) {
+    NextCopyGuess &g = tNextCopy;
+    const uintptr_t d = uintptr_t(dTop), apart = uintptr_t(sTop) - d;
+    const unsigned k = g.newest;
+    const uintptr_t d1 = g.d[k & 3], d2 = g.d[(k - 1) & 3], d4 = g.d[(k + 1) & 3];
+    g.newest = k + 1;
+    g.d[(k + 1) & 3] = d;
+    if (g.apart != apart) { // another source point: start over
+        g.apart = apart;
+        return;
+    }
+    // The same step twice (this copy is the last one moved on by the step
+    // before it), or two fronts alternating (this copy is the one two back
+    // moved on by that one's step): the copy two calls on, whose rows then
+    // have a whole call's time to arrive (the one next was asked for by the
+    // call before).
+    uintptr_t ahead;
+    if (d - d1 == d1 - d2)
+        ahead = d + 2 * (d - d1);
+    else if (d - d2 == d2 - d4)
+        ahead = d + (d - d2);
+    else
+        return;
+    // Copies along the same rows share their lines and pages with this one
+    // and are streamed in by the processor itself (bottom-up bitmaps are
+    // left alone).
+    const uintptr_t stride = uintptr_t(dbm.stride);
+    if (dbm.stride <= 0 || sbm.stride <= 0 || ahead - d + stride < 2 * stride)
+        return;
+    const ptrdiff_t rows = std::min<ptrdiff_t>(height, 16);
+    prefetchRows(sbm, ahead + apart, n, rows, false);
+    prefetchRows(dbm, ahead, n, rows, true);
+}
+
 // A rectangle filled with one raw value. Narrow 32-bit rows are stored
 // inline; whole rows of a top-down surface are one run of words.
 void fillRect(Bitmap &dbm, const RECT &rc, uint32_t raw) {
@@ -755,6 +830,8 @@ namespace {
     const ptrdiff_t rows = ptrdiff_t(b - t);
     uint8_t *d = dbm.top + ptrdiff_t(t) * dbm.stride + ptrdiff_t(l) * ptrdiff_t(pixelBytes);
     const uint8_t *s = sbm.top + ptrdiff_t(st) * sbm.stride + ptrdiff_t(sl) * ptrdiff_t(pixelBytes);
+    if (n <= 256 && rows <= 64)
+        guessNextCopy(dbm, sbm, d, s, n, rows);
     ptrdiff_t dStep = dbm.stride, sStep = sbm.stride;
     if (&sbm == &dbm && st < t) { // the source lies above: bottom-up
         d += (rows - 1) * dStep;
