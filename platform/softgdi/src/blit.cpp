@@ -172,13 +172,14 @@ SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
     NextCopyGuess &g = tNextCopy;
     const uintptr_t d = uintptr_t(dTop), apart = uintptr_t(sTop) - d;
     const unsigned k = g.newest;
-    const uintptr_t d1 = g.d[k & 3], d2 = g.d[(k - 1) & 3], d4 = g.d[(k + 1) & 3];
     g.newest = k + 1;
+    const uintptr_t d4 = g.d[(k + 1) & 3]; // the oldest, replaced by this one
     g.d[(k + 1) & 3] = d;
     if (g.apart != apart) { // another source point: start over
         g.apart = apart;
         return;
     }
+    const uintptr_t d1 = g.d[k & 3], d2 = g.d[(k - 1) & 3];
     // The same step twice (this copy is the last one moved on by the step
     // before it), or two fronts alternating (this copy is the one two back
     // moved on by that one's step): the copy two calls on, whose rows then
