@@ -8,6 +8,9 @@
 #include <mutex>
 
 namespace sg {
+
+__thread BlitPair tLastBlitPair __attribute__((tls_model("initial-exec")));
+
 namespace {
 
 constexpr int kScreenWidth = 1024;

@@ -99,38 +99,55 @@ class DcLockPair {
     bool same_ = false;
 };
 
+// Two handles of kind DC naming different slots, their slots, and whether
+// the first one's lock is taken first.
+struct BlitPair {
+    HDC dst, src;
+    Slot *ds, *ss;
+    bool dstFirst;
+};
+extern __thread BlitPair tLastBlitPair __attribute__((tls_model("initial-exec")));
+
 // The locks of a blit's two DCs, taken with as little work as the small
 // blits of cell transitions allow: both handles are decoded before either
-// lock is taken, the locks are taken in slot order (as DcLockPair takes
-// them), and each DC is checked live under its lock (as lockDcHandle
-// checks it). The source handle may be null (no source) or the destination
-// handle (locked once). Two different handles of one slot cannot both be
-// live, so such a pair fails without locking anything.
+// lock is taken (a thread's last pair of handles once only: a handle's slot
+// is fixed by its bits, and slots never move), the locks are taken in slot
+// order (as DcLockPair takes them), and each DC is checked live under its
+// lock (as lockDcHandle checks it), on every call. The source handle may be
+// null (no source) or the destination handle (locked once). Two different
+// handles of one slot cannot both be live, so such a pair fails without
+// locking anything.
 class BlitLocks {
   public:
     BlitLocks(HDC dst, HDC src) {
-        Slot *ds = slotOfDc(dst);
-        if (!ds)
-            return;
         const uintptr_t me = threadTag();
         if (!src || src == dst) {
+            Slot *ds = slotOfDc(dst);
+            if (!ds)
+                return;
             dstTaken_ = lockSlot(*ds, me);
             dst_ = liveIn(*ds, dst, dstTaken_);
             src_ = src ? dst_ : nullptr;
             return;
         }
-        Slot *ss = slotOfDc(src);
-        if (!ss || ss == ds)
-            return;
-        if (orderOf(dst) <= orderOf(src)) {
-            dstTaken_ = lockSlot(*ds, me);
-            srcTaken_ = lockSlot(*ss, me);
-        } else {
-            srcTaken_ = lockSlot(*ss, me);
-            dstTaken_ = lockSlot(*ds, me);
+        // The walk of a cell transition names one pair again and again.
+        BlitPair &last = tLastBlitPair;
+        if (last.dst != dst || last.src != src) {
+            Slot *ds = slotOfDc(dst), *ss = slotOfDc(src);
+            if (!ds || !ss || ds == ss)
+                return;
+            last = BlitPair{dst, src, ds, ss, orderOf(dst) <= orderOf(src)};
         }
-        dst_ = liveIn(*ds, dst, dstTaken_);
-        src_ = liveIn(*ss, src, srcTaken_);
+        Slot &ds = *last.ds, &ss = *last.ss;
+        if (last.dstFirst) {
+            dstTaken_ = lockSlot(ds, me);
+            srcTaken_ = lockSlot(ss, me);
+        } else {
+            srcTaken_ = lockSlot(ss, me);
+            dstTaken_ = lockSlot(ds, me);
+        }
+        dst_ = liveIn(ds, dst, dstTaken_);
+        src_ = liveIn(ss, src, srcTaken_);
     }
     ~BlitLocks() {
         unlockDc(dstTaken_);
