@@ -194,11 +194,19 @@ TEST_F(Handles, BrushCreationRejectsBadArguments) {
 
 // A deleted DC's slot goes to the next object made, here a DC; the old
 // handle (another generation of the same slot) is refused beside the new
-// one in either place of a blit, and the new DC stays usable, from another
-// thread too (no lock was kept).
+// one in either place of a blit, also right after a blit of that very pair
+// of handles succeeded, and the new DC stays usable, from another thread
+// too (no lock was kept).
 TEST_F(Handles, BlitsRefuseAStaleDcBesideTheDcInItsSlot) {
+    Canvas other(4, 4, 32);
+    other.fill(0x00ABCDEF);
     HDC stale = CreateCompatibleDC(nullptr);
     ASSERT_NE(stale, nullptr);
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(stale, bitmap);
+    EXPECT_TRUE(BitBlt(stale, 0, 0, 2, 2, other.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(other.dc(), 0, 0, 1, 1, stale, 0, 0, SRCCOPY));
+    SelectObject(stale, old);
     ASSERT_TRUE(DeleteDC(stale));
     HDC fresh = CreateCompatibleDC(nullptr);
     ASSERT_NE(fresh, nullptr);
@@ -206,19 +214,23 @@ TEST_F(Handles, BlitsRefuseAStaleDcBesideTheDcInItsSlot) {
     auto slot = [](HDC h) { return (reinterpret_cast<uintptr_t>(h) >> 4) & 0xFFFFFFF; };
     ASSERT_EQ(slot(stale), slot(fresh));
     ASSERT_NE(stale, fresh);
-    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
-    HGDIOBJ old = SelectObject(fresh, bitmap);
+    old = SelectObject(fresh, bitmap);
+    EXPECT_FALSE(BitBlt(stale, 0, 0, 2, 2, other.dc(), 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(other.dc(), 0, 0, 1, 1, stale, 3, 3, SRCCOPY));
     EXPECT_FALSE(BitBlt(fresh, 0, 0, 2, 2, stale, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(stale, 0, 0, 2, 2, fresh, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(stale, 0, 0, 2, 2, stale, 0, 0, SRCCOPY));
     EXPECT_FALSE(PatBlt(stale, 0, 0, 2, 2, BLACKNESS));
+    EXPECT_EQ(other.raw(0, 0), 0x00ABCDEFu);
     EXPECT_TRUE(PatBlt(fresh, 0, 0, 4, 4, WHITENESS));
     std::thread([&] {
         EXPECT_TRUE(PatBlt(fresh, 0, 0, 1, 1, BLACKNESS));
         EXPECT_TRUE(BitBlt(fresh, 2, 2, 2, 2, fresh, 0, 0, SRCCOPY));
+        EXPECT_TRUE(BitBlt(fresh, 0, 2, 1, 1, other.dc(), 0, 0, SRCCOPY));
     }).join();
     EXPECT_EQ(GetPixel(fresh, 2, 2), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(fresh, 3, 3), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(fresh, 0, 2), RGB(0xAB, 0xCD, 0xEF));
     SelectObject(fresh, old);
     DeleteObject(bitmap);
     DeleteDC(fresh);
