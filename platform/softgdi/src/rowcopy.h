@@ -71,8 +71,8 @@ typedef uint8_t RowBlock16 __attribute__((vector_size(16), aligned(1), may_alias
 }
 
 // Stores n <= 16 copies of a 32-bit word: blocks of four words from the
-// start and from the end, possibly overlapping, cover every word; fewer
-// than four take two (possibly equal) stores of one or two words.
+// start and from the end, possibly overlapping, cover every word; two or
+// three words take two overlapping stores of two, one word a single store.
 [[gnu::always_inline]] inline void fillShortRow32(uint8_t *d, uint32_t v, size_t n) {
     typedef uint32_t Words4 __attribute__((vector_size(16)));
     if (n >= 4) {
