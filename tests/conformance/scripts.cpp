@@ -1273,6 +1273,62 @@ void groupDepths() {
     groupDepth("dib16_565", 16, kMasks565);
 }
 
+// ---- dense ellipses ----------------------------------------------------------
+// Which pixels an ellipse takes is not documented, so the reference's are the
+// ones to match: every box of 1..40 x 1..40 pixels (one case per width, the
+// heights stacked down the canvas at shifting offsets) and a few large and
+// reversed boxes, drawn with a thin pen and no brush, with a brush, and with
+// a brush and no pen.
+void groupEllipsesDense() {
+    struct Style {
+        const char *group;
+        bool pen, brush;
+    };
+    const Style styles[] = {{"ellipse_thin", true, false},
+                            {"ellipse_filled", true, true},
+                            {"ellipse_nopen", false, true}};
+    for (const Style &style : styles) {
+        auto select = [&](Canvas &d) {
+            SelectObject(d.dc, style.pen
+                                   ? static_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)))
+                                   : GetStockObject(NULL_PEN));
+            SelectObject(d.dc, style.brush
+                                   ? static_cast<HGDIOBJ>(CreateSolidBrush(RGB(0, 160, 255)))
+                                   : GetStockObject(NULL_BRUSH));
+        };
+        auto release = [&](Canvas &d) {
+            HGDIOBJ p = SelectObject(d.dc, GetStockObject(BLACK_PEN));
+            HGDIOBJ b = SelectObject(d.dc, GetStockObject(WHITE_BRUSH));
+            if (style.pen)
+                DeleteObject(p);
+            if (style.brush)
+                DeleteObject(b);
+        };
+        for (int w = 1; w <= 40; ++w) {
+            Canvas d(w + 6, 40 * 2 + 41 * 40 / 2 + 4);
+            d.clear(RGB(255, 255, 255));
+            select(d);
+            int y = 2;
+            for (int h = 1; h <= 40; ++h) {
+                const int x = 2 + h % 3;
+                Ellipse(d.dc, x, y, x + w, y + h);
+                y += h + 2;
+            }
+            release(d);
+            dump(style.group, "w" + num(w), d);
+        }
+        const RECT large[] = {{2, 2, 202, 39}, {3, 2, 40, 202}, {2, 3, 257, 257},   {2, 2, 122, 9},
+                              {3, 3, 10, 123}, {210, 40, 3, 2}, {-30, -20, 90, 70}, {5, 90, 61, 4}};
+        for (int i = 0; i < 8; ++i) {
+            Canvas d(260, 260);
+            d.clear(RGB(255, 255, 255));
+            select(d);
+            Ellipse(d.dc, large[i].left, large[i].top, large[i].right, large[i].bottom);
+            release(d);
+            dump(style.group, "large" + num(i), d);
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1303,5 +1359,6 @@ int main(int argc, char **argv) {
     groupScroll();
     groupDib();
     groupDepths();
+    groupEllipsesDense();
     return std::fclose(g_out) == 0 ? 0 : 1;
 }

@@ -37,6 +37,15 @@ Mask ellipseMask(int w, int h, RECT box, int ox = 0, int oy = 0) {
     return m;
 }
 
+// The pixels Ellipse covers for `box` with a thin pen (pen or null pen).
+Mask drawnEllipse(RECT box, bool pen = true) {
+    Canvas c{64, 48, 32, {.fill = kWhite}};
+    Selected p(c.dc(), pen ? HGDIOBJ(CreatePen(PS_SOLID, 1, kBlack)) : stock(NULL_PEN), pen);
+    Selected b(c.dc(), stock(BLACK_BRUSH), false);
+    Ellipse(c.dc(), box.left, box.top, box.right, box.bottom);
+    return c.painted();
+}
+
 class Shapes : public SoftgdiTest {
   protected:
     Canvas canvas{64, 48, 32, {.fill = kWhite}};
@@ -103,35 +112,87 @@ TEST_F(Shapes, RectanglePens) {
     }
 }
 
-// With a pen of width 1 an ellipse covers exactly the elliptic region of its
-// box, its outline being that region's boundary; with the null pen it covers
-// the region of the box one pixel smaller at the right and bottom.
-TEST_F(Shapes, EllipseMatchesEllipticRegion) {
-    const RECT boxes[] = {
-        {5, 4, 45, 30}, {0, 0, 64, 48}, {10, 10, 13, 40}, {-20, -5, 30, 20}, {20, 20, 21, 21}};
-    for (const RECT &box : boxes) {
-        draw(CreatePen(PS_SOLID, 1, kBlack),
-             [&](HDC dc) { EXPECT_TRUE(Ellipse(dc, box.left, box.top, box.right, box.bottom)); });
-        Mask area = ellipseMask(64, 48, box);
-        EXPECT_EQ(canvas.painted().firstDifference(area), "");
-        // The outline is the boundary of the whole ellipse; at the canvas edges
-        // the ellipse goes on beyond, so compare with a wider mask.
-        const Mask wide = ellipseMask(84, 68, box, -10, -10);
+// A thin ellipse is stepped pixel by pixel (ellipse_steps.cpp). In doubled
+// coordinates about the box centre, with A = width - 1, H = height - 1 and
+// F(X, Y) = H^2 X^2 + A^2 Y^2 - A^2 H^2, the steps run from the right end of
+// the middle row (X = A, Y = H % 2) towards the top, each to whichever of
+// the pixels left, up and diagonally left and up has the smallest |F|, until
+// the middle column (X = A % 2); an even width's middle pair then goes on up
+// while F(1, Y) < 0. The rows below are the area so enclosed:
+// - 9 x 3 (F = 4X^2 + 64Y^2 - 256): from (8, 0) left to (6, 0) (F -112, the
+//   diagonal's 144), diagonally to (4, 2) (64 against -192 and 144), left to
+//   (0, 2): the top row is 5 pixels (the pixel centres in the ellipse of the
+//   box would give 7);
+// - 7 x 5 (F = 16X^2 + 36Y^2 - 576): up to (6, 2) (144 against -176), left to
+//   (4, 2), diagonally to (2, 4) (64), left to (0, 4): rows of 3, 7, 7, 7, 3;
+// - 6 x 6 (F = 25X^2 + 25Y^2 - 625): from (5, 1) diagonally to (3, 3) (-175
+//   against 225) and to (1, 5) (25): rows of 2, 4, 6, 6, 4, 2;
+// - 3 x 9 (F = 64X^2 + 4Y^2 - 256): up from (2, 0) to (2, 2) (16) and (2, 4)
+//   (64), then diagonally to (0, 6) (-112 against 144): there the steps end,
+//   so the top and bottom rows stay empty;
+// - 4 x 13 (F = 144X^2 + 9Y^2 - 1296): up to (3, 6), diagonally to (1, 8);
+//   the middle pair goes on to Y = 10 (F -252) but not to 12 (F 144);
+// - boxes one or two pixels wide are filled whole, except a single pixel,
+//   which is not drawn at all.
+// The pen paints the area's boundary pixels (a 4-neighbour outside), the
+// brush the rest; without a pen the brush fills the whole area, or for a
+// box one or two pixels wide or high the box less its right and bottom edge.
+TEST_F(Shapes, ThinEllipseSteps) {
+    struct Case {
+        int w, h;
+        std::vector<const char *> rows;
+    } cases[] = {
+        {9, 3, {"..#####..", "#########", "..#####.."}},
+        {7, 5, {"..###..", "#######", "#######", "#######", "..###.."}},
+        {6, 6, {"..##..", ".####.", "######", "######", ".####.", "..##.."}},
+        {3, 9, {"...", ".#.", "###", "###", "###", "###", "###", ".#.", "..."}},
+        {4,
+         13,
+         {"....", ".##.", ".##.", "####", "####", "####", "####", "####", "####", "####", ".##.",
+          ".##.", "...."}},
+        {2, 4, {"##", "##", "##", "##"}},
+        {1, 4, {"#", "#", "#", "#"}},
+        {1, 1, {"."}},
+    };
+    const int left = 5, top = 4;
+    for (const Case &c : cases) {
+        Mask area(64, 48);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                area.at(left + x, top + y) = c.rows[size_t(y)][x] == '#';
         Mask edge(64, 48);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
-                edge.at(x, y) = wide.get(x, y) && !(wide.get(x - 1, y) && wide.get(x + 1, y) &&
-                                                    wide.get(x, y - 1) && wide.get(x, y + 1));
-        EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(edge), "");
-
-        draw(nullptr, [&](HDC dc) { Ellipse(dc, box.left, box.top, box.right, box.bottom); });
-        // Without a pen it fills the elliptic region of the same corners.
-        HRGN same = CreateEllipticRgnIndirect(&box);
-        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(regionMask(same, 64, 48)), "");
-        DeleteObject(same);
-        RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
-        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(ellipseMask(64, 48, smaller)), "");
-        EXPECT_EQ(canvas.ofColor(kBlack).count(), 0);
+                edge.at(x, y) = area.get(x, y) && !(area.get(x - 1, y) && area.get(x + 1, y) &&
+                                                    area.get(x, y - 1) && area.get(x, y + 1));
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
+        for (bool reversed : {false, true}) {
+            draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) {
+                EXPECT_EQ(reversed ? Ellipse(dc, left + c.w, top + c.h, left, top)
+                                   : Ellipse(dc, left, top, left + c.w, top + c.h),
+                          TRUE);
+            });
+            EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(edge), "") << name;
+            EXPECT_EQ(canvas.ofColor(kRed).firstDifference(minus(area, edge)), "") << name;
+        }
+        draw(nullptr, [&](HDC dc) { Ellipse(dc, left, top, left + c.w, top + c.h); });
+        const Mask filled =
+            c.w <= 2 ? rectMask(64, 48, {left, top, left + c.w - 1, top + c.h - 1}) : area;
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(filled), "") << name;
+        EXPECT_EQ(canvas.ofColor(kBlack).count(), 0) << name;
+    }
+    // A box cut by the canvas edge: the outline is the boundary of the whole
+    // ellipse, so the cut rows show no outline along the edge.
+    draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) { Ellipse(dc, -20, -5, 30, 20); });
+    EXPECT_EQ(canvas.ofColor(kBlack).get(0, 0), false);
+    EXPECT_EQ(canvas.color(0, 0), kRed);
+    // Boxes too large to step (one stepped just within the limit, one beyond
+    // it, taking the elliptic area) paint the visible part at once: here the
+    // canvas lies well inside both, so it is all brush.
+    for (int half : {32000, 2000000000}) {
+        draw(CreatePen(PS_SOLID, 1, kBlack),
+             [&](HDC dc) { EXPECT_TRUE(Ellipse(dc, 32 - half, 24 - half, 32 + half, 24 + half)); });
+        EXPECT_EQ(canvas.ofColor(kRed).count(), 64 * 48) << half;
     }
 }
 
@@ -201,10 +262,15 @@ TEST_F(Shapes, RoundRectBetweenRectangleAndEllipse) {
             if (c.w == 0 || c.w == 1) {
                 EXPECT_EQ(rr.firstDifference(rect), "") << c.w;
             }
-            if (c.w >= 51) {
+            // Without a pen an ellipse fills its whole stepped area, a rounded
+            // rectangle its box less the right and bottom edge, so only the
+            // thin pen's figures nest.
+            if (pen && c.w >= 51) {
                 EXPECT_EQ(rr.firstDifference(oval), "") << c.w;
             }
-            EXPECT_EQ(oval.countOutside(rr), 0) << "ellipse inside the round rect " << c.w;
+            if (pen) {
+                EXPECT_EQ(oval.countOutside(rr), 0) << "ellipse inside the round rect " << c.w;
+            }
             EXPECT_EQ(rr.countOutside(rect), 0) << c.w;
             const int right = pen ? box.right : box.right - 1,
                       bottom = pen ? box.bottom : box.bottom - 1;
@@ -240,8 +306,7 @@ TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
             for (size_t i = 0; i < m.on.size(); ++i)
                 all.on[i] = all.on[i] || m.on[i];
         }
-        RECT area = withPen ? box : RECT{box.left, box.top, box.right - 1, box.bottom - 1};
-        EXPECT_EQ(all.firstDifference(ellipseMask(64, 48, area)), "") << withPen;
+        EXPECT_EQ(all.firstDifference(drawnEllipse(box, withPen)), "") << withPen;
         if (!withPen) {
             EXPECT_EQ(sum, all.count()) << "quarters overlap";
         }
@@ -258,13 +323,13 @@ TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
     // Start and end on one ray: the whole ellipse.
     draw(nullptr,
          [&](HDC dc) { Pie(dc, box.left, box.top, box.right, box.bottom, 60, 20, 61, 20); });
-    RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
-    EXPECT_EQ(canvas.painted().firstDifference(ellipseMask(64, 48, smaller)), "");
+    EXPECT_EQ(canvas.painted().firstDifference(drawnEllipse(box, false)), "");
 }
 
-// Random pies against a per-pixel model: the pixel centres inside the
-// ellipse whose direction from the centre lies counter-clockwise (on the
-// screen) from the start ray and before the end ray.
+// Random pies against a per-pixel model: the pixels of the ellipse (as
+// Ellipse fills it without a pen) whose centres' direction from the centre
+// lies counter-clockwise (on the screen) from the start ray and before the
+// end ray.
 TEST_F(Shapes, PiesMatchAngleModel) {
     std::mt19937 rng{3};
     std::uniform_int_distribution<int> coord(-10, 74);
@@ -274,15 +339,15 @@ TEST_F(Shapes, PiesMatchAngleModel) {
         draw(nullptr, [&](HDC dc) {
             Pie(dc, box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y);
         });
-        const int l = std::min(box.left, box.right), r = std::max(box.left, box.right) - 1;
-        const int t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom) - 1;
+        const int l = std::min(box.left, box.right), r = std::max(box.left, box.right);
+        const int t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
         const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, pi = 3.14159265358979323846;
         auto angle = [&](double x, double y) { return std::atan2(-(y - cy), x - cx); };
         auto ccw = [&](double a) {
             return std::fmod(a - angle(start.x, start.y) + 4 * pi, 2 * pi);
         };
         const double sweep = ccw(angle(end.x, end.y));
-        Mask area = ellipseMask(64, 48, RECT{l, t, r, b});
+        Mask area = drawnEllipse(box, false);
         Mask got = canvas.painted();
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -340,7 +405,8 @@ TEST_F(Shapes, PolygonOutlineIsClosedPolyline) {
 }
 
 // Interiors go through the brush machinery: an ellipse with a hatched brush
-// and the null pen paints exactly what FillRgn paints in the same region.
+// and the null pen paints, on its pixels, exactly what FillRgn paints there
+// with that brush, and nothing elsewhere.
 TEST_F(Shapes, InteriorUsesTheDcBrush) {
     const RECT box{3, 2, 60, 45};
     for (int mode : {OPAQUE, TRANSPARENT}) {
@@ -358,15 +424,17 @@ TEST_F(Shapes, InteriorUsesTheDcBrush) {
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 64; ++x)
                     shape.push_back(canvas.color(x, y));
+            const Mask area = drawnEllipse(box, false);
             canvas.clear(kWhite);
-            HRGN r = CreateEllipticRgn(box.left, box.top, box.right, box.bottom);
+            HRGN r = CreateRectRgn(box.left, box.top, box.right, box.bottom);
             FillRgn(canvas.dc(), r, brush);
             DeleteObject(r);
             size_t differ = 0, blue = 0;
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 64; ++x) {
-                    differ += shape[size_t(y * 64 + x)] != canvas.color(x, y);
-                    blue += canvas.color(x, y) == RGB(0, 0, 255);
+                    const COLORREF want = area.get(x, y) ? canvas.color(x, y) : kWhite;
+                    differ += shape[size_t(y * 64 + x)] != want;
+                    blue += want == RGB(0, 0, 255);
                 }
             EXPECT_EQ(differ, 0u) << hatch << " mode " << mode;
             EXPECT_GT(blue, 100u);

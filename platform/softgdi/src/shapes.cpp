@@ -3,20 +3,22 @@
 // Box shapes (Rectangle, RoundRect, Ellipse, Pie) take a box whose right and
 // bottom edges are excluded (corners in any order):
 // - with a pen of width <= 1 the shape covers exactly its area in the box
-//   (for an ellipse: the elliptic region of the same box); its outline is the
-//   area's boundary pixels (those with a 4-neighbour outside), the interior
-//   the rest;
+//   (for an ellipse: the area its stepped outline encloses, ellipse_steps.h);
+//   its outline is the area's boundary pixels (those with a 4-neighbour
+//   outside), the interior the rest;
 // - with a wider pen the outline is centred on that boundary: the area of the
 //   box grown by width/2 on every side minus the area of that grown box shrunk
 //   by the width; PS_INSIDEFRAME instead keeps the whole outline inside the
 //   box (the area of the box minus that of the box shrunk by the width);
 // - with PS_NULL only the interior is painted, and it is the area of the box
-//   one pixel smaller at the right and bottom (as GDI documents for Rectangle).
+//   one pixel smaller at the right and bottom (as GDI documents for Rectangle);
+//   an ellipse or pie fills its stepped area instead (nullPenEllipse).
 // The interior is painted with the DC's brush first, then the outline.
 // Polygons fill by the centre rule with the DC's fill mode and are outlined by
 // the closed polyline of their points, so the outline reaches the points on
 // the right and bottom edges too.
 #include "core.h"
+#include "ellipse_steps.h"
 #include "paths.h"
 #include "raster.h"
 #include "rop.h"
@@ -50,10 +52,30 @@ struct BoxShape {
         }
         return boxRegion(box.intersect(window));
     }
+
+    // The shape in `box` as a thin pen draws it: an ellipse's stepped area
+    // (ellipse_steps.h), also for a rounded rectangle whose corners take the
+    // whole box (it is that ellipse); the other shapes' area.
+    PixRegion thinArea(const Box64 &box, const Box64 &window) const {
+        const bool oval =
+            kind == BoxKind::Oval ||
+            (kind == BoxKind::Round && cornerW >= box.width() && cornerH >= box.height());
+        return oval ? thinEllipseArea(box, window) : area(box, 0, window);
+    }
 };
 
 Box64 nullPenBox(const Box64 &box) {
     return Box64{box.left, box.top, box.right - 1, box.bottom - 1};
+}
+
+// What the brush fills of an ellipse or pie drawn without a pen: the stepped
+// area of the box, as the thin outline encloses it; a box one or two pixels
+// wide or high is filled as a rectangle is (less its right and bottom edge),
+// as the reference GDI does.
+PixRegion nullPenEllipse(const Box64 &box, const Box64 &window) {
+    if (box.width() <= 2 || box.height() <= 2)
+        return boxRegion(nullPenBox(box).intersect(window));
+    return thinEllipseArea(box, window);
 }
 
 // Wide pens up to this width stroke a curved outline along its pixels (the
@@ -78,11 +100,16 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
     const PenInfo pen = penInfo(dc);
     const Brush *brush = dc.st.brush.get();
     if (pen.null)
-        return paintBrushArea(dc, shape.area(nullPenBox(box), 0, window), brush);
+        return paintBrushArea(dc,
+                              shape.kind == BoxKind::Oval ? nullPenEllipse(box, window)
+                                                          : shape.area(nullPenBox(box), 0, window),
+                              brush);
     bool painted = false;
+    if (pen.thin() && shape.kind == BoxKind::Oval && box.width() == 1 && box.height() == 1)
+        return false; // a one-pixel ellipse has no outline and nothing inside it
     if (pen.thin()) {
         // The boundary test looks one pixel beyond the window.
-        PixRegion full = shape.area(box, 0, window.inset(-1, -1));
+        PixRegion full = shape.thinArea(box, window.inset(-1, -1));
         PixRegion interior = erode4(full);
         PixRegion outline = full;
         outline.subtract(interior);
@@ -121,13 +148,13 @@ bool drawBoxShape(Dc &dc, const BoxShape &shape, const Box64 &box) {
     if (!pen.insideFrame && shape.kind != BoxKind::Rect && pen.width <= kChainPenLimit) {
         const int64_t margin = pen.width + 3; // beyond every pixel a stroke reaches
         const Box64 reach = window.inset(-margin, -margin);
-        const PixRegion outline = outlineNear(shape.area(box, 0, reach.inset(-1, -1)), reach);
+        const PixRegion outline = outlineNear(shape.thinArea(box, reach.inset(-1, -1)), reach);
         StrokeAccumulator acc;
         strokeWideChain(pen,
                         orderedPixels(outline, box.left + box.right, box.top + box.bottom, 1, 0),
                         true, window, acc);
         const PixRegion on = boxesToRegion(acc.on);
-        PixRegion interior = shape.area(box, 0, window);
+        PixRegion interior = shape.thinArea(box, window);
         interior.subtract(on);
         painted = paintBrushArea(dc, interior, brush);
         return paintSolidArea(dc, on, pen.color) || painted;
@@ -181,7 +208,7 @@ POINT arcEnd(const Box64 &box, POINT start, POINT end, bool last) {
     const POINT near = arcPixel(box, last ? end : start);
     const Box64 local{int64_t(near.x) - 4, int64_t(near.y) - 4, int64_t(near.x) + 5,
                       int64_t(near.y) + 5};
-    const PixRegion outline = outlineNear(ellipseArea(box, local.inset(-1, -1)), local);
+    const PixRegion outline = outlineNear(thinEllipseArea(box, local.inset(-1, -1)), local);
     const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
     const std::vector<POINT> arc =
         orderedPixels(sectorArea(box, start, end, outline, local), cx2, cy2,
@@ -200,7 +227,7 @@ bool drawWidePie(Dc &dc, const PenInfo &pen, const Box64 &window, const Box64 &b
     const int64_t margin = pen.width + 3;
     const Box64 reach = window.inset(-margin, -margin);
     const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;
-    const PixRegion outline = outlineNear(ellipseArea(box, reach.inset(-1, -1)), reach);
+    const PixRegion outline = outlineNear(thinEllipseArea(box, reach.inset(-1, -1)), reach);
     StrokeAccumulator acc;
     strokeWideChain(pen,
                     orderedPixels(sectorArea(box, start, end, outline, reach), cx2, cy2,
@@ -210,7 +237,7 @@ bool drawWidePie(Dc &dc, const PenInfo &pen, const Box64 &window, const Box64 &b
     strokeWideLine(pen, arcEnd(box, start, end, true), centre, window, acc);
     strokeWideLine(pen, centre, arcEnd(box, start, end, false), window, acc);
     const PixRegion on = boxesToRegion(acc.on);
-    PixRegion interior = sectorArea(box, start, end, ellipseArea(box, window), window);
+    PixRegion interior = sectorArea(box, start, end, thinEllipseArea(box, window), window);
     interior.subtract(on);
     const bool painted = paintBrushArea(dc, interior, dc.st.brush.get());
     return paintSolidArea(dc, on, pen.color) || painted;
@@ -227,11 +254,9 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
         return false;
     const PenInfo pen = penInfo(dc);
     const Brush *brush = dc.st.brush.get();
-    if (pen.null) {
-        const Box64 fillBox = nullPenBox(box);
-        return paintBrushArea(
-            dc, sectorArea(fillBox, start, end, ellipseArea(fillBox, window), window), brush);
-    }
+    if (pen.null)
+        return paintBrushArea(dc, sectorArea(box, start, end, nullPenEllipse(box, window), window),
+                              brush);
     if (!pen.thin() && !pen.insideFrame && pen.width <= kChainPenLimit)
         return drawWidePie(dc, pen, window, box, start, end);
     PixRegion arc, interior;
@@ -240,7 +265,7 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
     const POINT centre = centrePixel(pathBox);
     const POINT startEnd = arcPixel(pathBox, start), endEnd = arcPixel(pathBox, end);
     if (pen.thin()) {
-        PixRegion full = ellipseArea(box, window.inset(-1, -1));
+        PixRegion full = thinEllipseArea(box, window.inset(-1, -1));
         PixRegion inside = erode4(full);
         full.subtract(inside);
         arc = sectorArea(box, start, end, full, window);
@@ -271,7 +296,7 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
         resolveStrokeOrder(acc, on, off);
     on.unite(arc);
     if (pen.insideFrame)
-        on.intersect(ellipseArea(box, window));
+        on.intersect(pen.thin() ? thinEllipseArea(box, window) : ellipseArea(box, window));
     interior.subtract(on);
     interior.subtract(off);
     bool painted = paintBrushArea(dc, interior, brush);
