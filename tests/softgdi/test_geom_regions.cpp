@@ -4,21 +4,63 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <vector>
 
 using namespace sgtest;
 
 namespace {
 
+// The row half-widths of the stepped ellipse of a box w x h, in doubled
+// units about its centre, entry j for the rows 2j + (h - 1) % 2 half-pixels
+// off the middle (-1: no pixel): from the right end of the middle row each
+// step goes to whichever of the pixels left, up and diagonally left and up
+// has the smallest |F|, F = H^2 X^2 + A^2 Y^2 - A^2 H^2 (A = w - 1, H = h - 1),
+// until the middle column; an even width's middle pair goes on up while
+// F(1, Y) < 0; boxes one or two wide are whole. (The drawn outlines this
+// rule gives are checked row by row in test_geom_shapes.cpp.)
+std::vector<int64_t> steppedRows(int64_t w, int64_t h) {
+    const int64_t a = w - 1, hh = h - 1;
+    std::vector<int64_t> rows(size_t(hh / 2 + 1), a <= 1 ? a : -1);
+    if (a <= 1)
+        return rows;
+    auto f = [&](int64_t x, int64_t y) {
+        return hh * hh * x * x + a * a * y * y - a * a * hh * hh;
+    };
+    int64_t x = a, y = hh % 2;
+    rows[0] = a;
+    while (x > a % 2) {
+        const int64_t d = std::llabs(f(x - 2, y + 2)), l = std::llabs(f(x - 2, y)),
+                      u = std::llabs(f(x, y + 2));
+        if (d <= l && d <= u) {
+            x -= 2;
+            y += 2;
+        } else if (l <= u) {
+            x -= 2;
+        } else {
+            y += 2;
+        }
+        if (rows[size_t(y / 2)] < 0)
+            rows[size_t(y / 2)] = x;
+    }
+    while (a % 2 == 1 && y + 2 <= hh && f(1, y + 2) < 0) {
+        y += 2;
+        rows[size_t(y / 2)] = 1;
+    }
+    return rows;
+}
+
 // A random rectangle, ellipse or polygon, and its pixels computed directly:
-// a pixel of an ellipse belongs to it when its centre (x + 0.5, y + 0.5) is
-// inside; a pixel of a polygon when its top-left corner (x, y) is inside, a
-// point on a left or top edge counting as inside and one on a right or
-// bottom edge not.
+// an ellipse holds the stepped ellipse of its box less the right and bottom
+// edge; a pixel of a polygon belongs to it when its top-left corner (x, y) is
+// inside, a point on a left or top edge counting as inside and one on a right
+// or bottom edge not.
 struct Shape {
     enum Kind { Rect, Ellipse, Poly } kind = Rect;
     int l = 0, t = 0, r = 0, b = 0;
     std::vector<POINT> points;
     int mode = ALTERNATE;
+    mutable std::vector<int64_t> rows; // an ellipse's, made on first use
 
     HRGN create() const {
         switch (kind) {
@@ -38,12 +80,14 @@ struct Shape {
         case Rect:
             return x >= L && x < R && y >= T && y < B;
         case Ellipse: {
-            // The ellipse inscribed in the box less its right and bottom edge.
-            const int64_t a = R - 1 - L, h = B - 1 - T;
-            if (a <= 0 || h <= 0)
+            // The stepped ellipse of the box less its right and bottom edge.
+            const int64_t w = R - 1 - L, h = B - 1 - T;
+            if (w <= 0 || h <= 0 || x < L || x >= R - 1 || y < T || y >= B - 1)
                 return false;
+            if (rows.empty())
+                rows = steppedRows(w, h);
             const int64_t X = 2 * int64_t(x) + 2 - L - R, Y = 2 * int64_t(y) + 2 - T - B;
-            return X * X * h * h + Y * Y * a * a <= a * a * h * h;
+            return std::llabs(X) <= rows[size_t(std::llabs(Y) / 2)];
         }
         default: {
             // Crossings of the row through the corner at or left of it, in

@@ -27,13 +27,17 @@ Mask minus(const Mask &a, const Mask &b) {
     return m;
 }
 
-// The ellipse filling the whole box, its right and bottom edge included: the
-// elliptic region of the box one pixel wider and taller (a region leaves the
-// right and bottom edge out).
+// The pixels whose centres lie in the ellipse inscribed in the box (the area
+// a wide pen's band is cut from).
 Mask ellipseMask(int w, int h, RECT box, int ox = 0, int oy = 0) {
-    HRGN r = CreateEllipticRgn(box.left, box.top, box.right + 1, box.bottom + 1);
-    Mask m = regionMask(r, w, h, ox, oy);
-    DeleteObject(r);
+    Mask m(w, h, ox, oy);
+    const int64_t a = int64_t(box.right) - box.left, hh = int64_t(box.bottom) - box.top;
+    for (int y = oy; y < oy + h; ++y)
+        for (int x = ox; x < ox + w; ++x) {
+            const int64_t X = 2 * int64_t(x) + 1 - box.left - box.right,
+                          Y = 2 * int64_t(y) + 1 - box.top - box.bottom;
+            m.at(x, y) = a > 0 && hh > 0 && X * X * hh * hh + Y * Y * a * a <= a * a * hh * hh;
+        }
     return m;
 }
 
@@ -174,6 +178,17 @@ TEST_F(Shapes, ThinEllipseSteps) {
             });
             EXPECT_EQ(canvas.ofColor(kBlack).firstDifference(edge), "") << name;
             EXPECT_EQ(canvas.ofColor(kRed).firstDifference(minus(area, edge)), "") << name;
+        }
+        // The elliptic region of the box one pixel wider and taller is that
+        // area (a region leaves its box's right and bottom edge out), also
+        // where the drawn single pixel is left out.
+        HRGN region = CreateEllipticRgn(left, top, left + c.w + 1, top + c.h + 1);
+        Mask regionArea = regionMask(region, 64, 48);
+        DeleteObject(region);
+        if (c.w * c.h == 1) {
+            EXPECT_EQ(regionArea.count(), 1);
+        } else {
+            EXPECT_EQ(regionArea.firstDifference(area), "") << name;
         }
         draw(nullptr, [&](HDC dc) { Ellipse(dc, left, top, left + c.w, top + c.h); });
         const Mask filled =

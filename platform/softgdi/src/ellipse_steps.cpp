@@ -20,9 +20,9 @@
 //   rows whose middle pixels lie strictly inside the ellipse (F(1, Y) < 0);
 // - a box one or two pixels wide is filled whole (the ellipse degenerates to
 //   its middle column or pair of columns).
-// The reference's CreateEllipticRgn takes these pixels too (for the box less
-// its right and bottom edge); softgdi's regions keep the elliptic area
-// (ellipseArea), whose per-pixel rule the region algebra is built on.
+// CreateEllipticRgn takes these pixels for the box less its right and bottom
+// edge, as the reference does, so an ellipse drawn with a thin pen covers
+// exactly the elliptic region of its box one pixel wider and taller.
 #include "ellipse_steps.h"
 
 #include <algorithm>

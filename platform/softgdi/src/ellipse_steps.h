@@ -1,7 +1,8 @@
 // The pixels of an ellipse drawn with a thin pen: the outline is stepped
 // pixel by pixel round the ellipse through the centres of the box's extreme
 // pixels (see ellipse_steps.cpp), as the reference GDI draws it; the area is
-// what that outline encloses, the outline the area's boundary pixels.
+// what that outline encloses, the outline the area's boundary pixels. An
+// elliptic region is the area of its box less the right and bottom edge.
 #pragma once
 
 #include "geom.h"
@@ -26,6 +27,7 @@ inline constexpr int64_t kEllipseStepLimit = int64_t(1) << 16;
 
 // The area of the thin-pen ellipse of `box` within `window`: the stepped
 // ellipse's rows, or ellipseArea for boxes beyond kEllipseStepLimit.
+// (Ellipses drawn with wider pens keep ellipseArea for their bands.)
 PixRegion thinEllipseArea(const Box64 &box, const Box64 &window);
 
 } // namespace sg

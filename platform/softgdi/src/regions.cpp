@@ -1,6 +1,7 @@
 // Region objects (HRGN) and the scan conversion behind them: rectangles,
 // ellipses and polygons become row spans, the spans a pixman region; the
 // region algebra is pixman's.
+#include "ellipse_steps.h"
 #include "geom.h"
 #include "raster.h"
 
@@ -677,10 +678,13 @@ SG_API HRGN WINAPI CreateRectRgnIndirect(const RECT *rect) {
 }
 
 // Like every region made from a shape, an elliptic region holds the shape's
-// interior and leaves its right and bottom boundary out: it is the ellipse
-// inscribed in the box one pixel narrower and shorter, the area Ellipse
-// fills with a null pen for the same corners. Concentric boxes give nested
-// regions, so growing ellipses leave no gap between successive steps.
+// interior and leaves its right and bottom boundary out: it is the stepped
+// ellipse (ellipse_steps.h) of the box one pixel narrower and shorter, the
+// area Ellipse covers with a thin pen for that smaller box, as the reference
+// GDI makes it. Concentric boxes more than three pixels wide give nested
+// regions, so growing ellipses leave no gap between successive steps (a box
+// one pixel wide is its whole column, which the stepped ellipse of a box
+// three wide need not reach).
 SG_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
     Box64 box = orderedBox(left, top, right, bottom);
     box.right -= 1;
@@ -689,7 +693,7 @@ SG_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
         SetLastError(kErrorNotEnoughMemory);
         return nullptr;
     }
-    return guarded(HRGN(nullptr), [&] { return registerRegion(ellipseArea(box, kNoWindow)); });
+    return guarded(HRGN(nullptr), [&] { return registerRegion(thinEllipseArea(box, kNoWindow)); });
 }
 
 SG_API HRGN WINAPI CreateEllipticRgnIndirect(const RECT *rect) {
