@@ -1329,6 +1329,31 @@ void groupEllipsesDense() {
         }
     }
 }
+
+// Pies with a thin pen and a brush over a few boxes and rays: the arcs follow
+// the stepped ellipse; the radii (where they meet the arc, which side the
+// fill stops) are compared here.
+void groupPiesDense() {
+    const RECT boxes[] = {{4, 5, 40, 37}, {3, 4, 45, 41}, {2, 2, 30, 20}, {5, 3, 26, 44}};
+    const RECT rays[] = {{40, 5, 4, 30},  {45, 4, 3, 30}, {47, 0, 0, 47},  {0, 10, 47, 40},
+                         {24, 0, 24, 47}, {30, 0, 0, 20}, {47, 20, 10, 0}, {5, 47, 47, 30}};
+    int i = 0;
+    for (const RECT &b : boxes) {
+        for (const RECT &r : rays) {
+            Canvas d(48, 48);
+            d.clear(RGB(255, 255, 255));
+            HPEN p = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+            HBRUSH br = CreateSolidBrush(RGB(0, 160, 255));
+            HGDIOBJ op = SelectObject(d.dc, p), ob = SelectObject(d.dc, br);
+            Pie(d.dc, b.left, b.top, b.right, b.bottom, r.left, r.top, r.right, r.bottom);
+            SelectObject(d.dc, op);
+            SelectObject(d.dc, ob);
+            DeleteObject(p);
+            DeleteObject(br);
+            dump("pie_thin", num(i++), d);
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1360,5 +1385,6 @@ int main(int argc, char **argv) {
     groupDib();
     groupDepths();
     groupEllipsesDense();
+    groupPiesDense();
     return std::fclose(g_out) == 0 ? 0 : 1;
 }

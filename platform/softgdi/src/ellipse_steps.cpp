@@ -23,6 +23,13 @@
 // CreateEllipticRgn takes these pixels for the box less its right and bottom
 // edge, as the reference does, so an ellipse drawn with a thin pen covers
 // exactly the elliptic region of its box one pixel wider and taller.
+//
+// Where the reference departs from GDI, softgdi does not follow it: filling
+// an ellipse 3 pixels wide (and a few other narrow tall ones) it also paints
+// stray brush spans on a row above and below the outline, reaching outside
+// the box the figure is bounded by, and its elliptic region of a box 3 pixels
+// wide (2 once the right edge is left out) holds whole canvas rows; softgdi
+// paints the stepped area alone.
 #include "ellipse_steps.h"
 
 #include <algorithm>
