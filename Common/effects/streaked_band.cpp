@@ -210,10 +210,11 @@ struct FanPlan {
     COLORREF colours[2 * kAngles];
 };
 
-// WedgeMap: a wedge map holds, for every pixel of the work image, which wedge of the
-// fan painted it last: 1 + the wedge's number in painting order, 0 for a
-// pixel no wedge reaches. It is the fan itself, drawn by the GDI in use
-// into a 16-bit 5-5-5 DIB section with colours that encode those numbers.
+// The wedge map (WedgeMap below) holds, for every pixel of the work image,
+// which wedge of the fan painted it last: 1 + the wedge's number in
+// painting order, 0 for a pixel no wedge reaches. It is the fan itself,
+// drawn by the GDI in use into a 16-bit 5-5-5 DIB section with colours that
+// encode those numbers.
 // The fan's shape is the same at every step; only its colours change, and
 // which angles it leaves out (those parallel to the band edge). So while
 // the angles stay the same, a step's fan is the map looked up in the step's
