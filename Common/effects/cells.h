@@ -222,4 +222,52 @@ inline bool meets(const Visible &v, int64_t x, int64_t y, int64_t w, int64_t h) 
     return x < v.x1 && x + w > v.x0 && y < v.y1 && y + h > v.y0;
 }
 
+// Paints the cells of a walk one behind the walk that names them, each
+// with the step that follows it: a named cell is first told to the GDI as
+// the next blit, then the cell named before it is painted and its step
+// taken, so the rows of each cell are on their way while the call before
+// it runs. Walks in a random order gain most: no guess of the GDI's finds
+// their next cell. The pixels, steps, reports and delays come in the
+// walk's order; a step that stops the run leaves the cell named after it
+// unpainted, as the walk would. `step(final)` takes one unit's step and
+// returns false to stop.
+template <class Step> class CellsAhead {
+  public:
+    CellsAhead(const EffectContext &c, const Visible &vis, Step step)
+        : c_(c), vis_(vis), step_(step) {}
+    // The walk's next unit: its cell (none when w or h is 0) and whether
+    // its step is the final one. False when an earlier unit's step stopped
+    // the run.
+    bool next(int64_t x, int64_t y, int64_t w, int64_t h, bool final) {
+        const bool shown = w > 0 && h > 0 && meets(vis_, x, y, w, h);
+        if (shown)
+            expectSame(c_, x, y, w, h);
+        if (pending_ && !flush())
+            return false;
+        pending_ = true;
+        cell_ = Cell{x, y, w, h, shown, final};
+        return true;
+    }
+    // Paints the last cell named and takes its step.
+    bool finish() { return !pending_ || flush(); }
+
+  private:
+    struct Cell {
+        int64_t x, y, w, h;
+        bool shown, final;
+    };
+    bool flush() {
+        pending_ = false;
+        if (cell_.shown)
+            blitSame(c_, cell_.x, cell_.y, cell_.w, cell_.h);
+        return step_(cell_.final);
+    }
+
+    const EffectContext &c_;
+    const Visible vis_;
+    Step step_;
+    bool pending_ = false;
+    Cell cell_{};
+};
+
 } // namespace efx

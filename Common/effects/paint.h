@@ -34,24 +34,45 @@ inline ClippedPiece clipPiece(const EffectContext &c, int64_t dx, int64_t dy, in
             y0 + h < c.DestClip.bottom ? y0 + h : c.DestClip.bottom};
 }
 
-// BitBlt of a w x h piece from source offset (sdx, sdy) to destination
-// offset (dx, dy), with the context's raster operation.
-inline void blitPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
-                      int64_t sdx, int64_t sdy) {
+// The arguments of the BitBlt that paints a w x h piece from source offset
+// (sdx, sdy) to destination offset (dx, dy); false when the piece lies
+// outside the known clip box (nothing to paint).
+struct BlitArgs {
+    int x, y, w, h, sx, sy;
+};
+inline bool pieceArgs(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                      int64_t sdx, int64_t sdy, BlitArgs &out) {
     if (c.DestClipKnown && w > 0 && h > 0) {
         // Cut to the clip box, moving the source point with the
         // destination's: the pixels painted are the same.
         const ClippedPiece p = clipPiece(c, dx, dy, w, h);
         if (p.empty())
-            return;
+            return false;
         const int64_t x0 = p.x0, y0 = p.y0, cx0 = p.left, cy0 = p.top, cx1 = p.right,
                       cy1 = p.bottom;
         sdx += cx0 - x0, sdy += cy0 - y0;
         dx += cx0 - x0, dy += cy0 - y0;
         w = cx1 - cx0, h = cy1 - cy0;
     }
-    BitBlt(c.DestDC, addClamped(c.X, dx), addClamped(c.Y, dy), clamp32(w), clamp32(h), c.SourceDC,
-           addClamped(c.SourceX, sdx), addClamped(c.SourceY, sdy), c.RasterOp);
+    out = BlitArgs{addClamped(c.X, dx), addClamped(c.Y, dy),        clamp32(w),
+                   clamp32(h),          addClamped(c.SourceX, sdx), addClamped(c.SourceY, sdy)};
+    return true;
+}
+
+// BitBlt of a w x h piece from source offset (sdx, sdy) to destination
+// offset (dx, dy), with the context's raster operation.
+inline void blitPiece(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                      int64_t sdx, int64_t sdy) {
+    BlitArgs a;
+    if (pieceArgs(c, dx, dy, w, h, sdx, sdy, a))
+        BitBlt(c.DestDC, a.x, a.y, a.w, a.h, c.SourceDC, a.sx, a.sy, c.RasterOp);
+}
+
+// Tells the GDI that the piece blitSame would paint is the next blit.
+inline void expectSame(const EffectContext &c, int64_t dx, int64_t dy, int64_t w, int64_t h) {
+    BlitArgs a;
+    if (pieceArgs(c, dx, dy, w, h, dx, dy, a))
+        efxExpectBlit(c.DestDC, a.x, a.y, a.w, a.h, c.SourceDC, a.sx, a.sy);
 }
 
 // The same piece at the same offset in destination and source.

@@ -140,13 +140,17 @@ int32_t dissolve(const EffectContext &c) {
     int32_t r = progress.start(n);
     if (r != EFX_OK)
         return r;
-    visitRange(n, [&](uint64_t u) {
-        const int64_t x = int64_t(u % uint64_t(grid.cols)) * grid.g;
-        const int64_t y = int64_t(u / uint64_t(grid.cols)) * grid.g;
-        paintCell(c, vis, x, y, least64(grid.g, grid.w - x), least64(grid.g, grid.h - y));
-        r = u == 0 ? progress.step() : progress.stepThenWait(c.Delay);
+    CellsAhead cells(c, vis, [&](bool final) {
+        r = final ? progress.step() : progress.stepThenWait(c.Delay);
         return r == EFX_OK;
     });
+    const bool walked = visitRange(n, [&](uint64_t u) {
+        const int64_t x = int64_t(u % uint64_t(grid.cols)) * grid.g;
+        const int64_t y = int64_t(u / uint64_t(grid.cols)) * grid.g;
+        return cells.next(x, y, least64(grid.g, grid.w - x), least64(grid.g, grid.h - y), u == 0);
+    });
+    if (walked)
+        cells.finish();
     return r;
 }
 

@@ -4,6 +4,7 @@
 // storage, and scratch buffers grown on threads that end.
 #include "softgdi_test_support.h"
 
+#include <climits>
 #include <iterator>
 #include <thread>
 
@@ -137,8 +138,11 @@ TEST_F(Copy, DirectFillsMatchTheGenericPath) {
 // extents, empty ones) at and past every edge of both surfaces, sources in
 // the same bitmap overlapping in every direction, bottom-up rows, sources
 // of another format or colour table, clipped and not; fills with RGB and
-// palette-index solid brushes, a pattern brush and no pattern. Every call's
-// result and every pixel must agree.
+// palette-index solid brushes, a pattern brush and no pattern. The fast
+// pass says before each call which copy comes next, mostly wrongly: the
+// next call's rectangle, another one, one of extreme numbers, other or
+// stale handles, so that a hint can be seen to change nothing. Every
+// call's result and every pixel must agree.
 TEST_F(Copy, SmallBlitsAndFillsMatchTheGenericPathInEveryFormat) {
     struct Pair {
         int bpp, srcBpp; // srcBpp 0: the destination itself is the source
@@ -191,7 +195,12 @@ TEST_F(Copy, SmallBlitsAndFillsMatchTheGenericPathInEveryFormat) {
                 int x, y, w, h, sx, sy;
                 DWORD rop;
                 int brush;
+                int hint; // 0 none, 1 this call, 2 random, 3 extreme, 4 other handles
+                int hx, hy, hw, hh, hsx, hsy;
             };
+            HDC stale = CreateCompatibleDC(nullptr);
+            DeleteDC(stale);
+            const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX - 1, INT_MAX};
             const DWORD fillRops[] = {PATCOPY, BLACKNESS, WHITENESS, PATINVERT, 0x000F0001};
             std::vector<Call> calls;
             for (int i = 0; i < 300; ++i) {
@@ -205,6 +214,17 @@ TEST_F(Copy, SmallBlitsAndFillsMatchTheGenericPathInEveryFormat) {
                 c.sy = other ? int(rng() % (kSh + 16)) - 8 : c.y + int(rng() % 9) - 4;
                 c.rop = c.fill ? fillRops[rng() % std::size(fillRops)] : SRCCOPY;
                 c.brush = int(rng() % 3);
+                c.hint = int(rng() % 5);
+                const int *e = extremes;
+                const size_t ne = std::size(extremes);
+                c.hx = c.hint == 3 ? e[rng() % ne] : int(rng() % (kW + 16)) - 8;
+                c.hy = c.hint == 3 ? e[rng() % ne] : int(rng() % (kH + 16)) - 8;
+                c.hw = c.hint == 3 ? e[rng() % ne] : int(rng() % 19) - 9;
+                c.hh = c.hint == 3 ? e[rng() % ne] : int(rng() % 19) - 9;
+                c.hsx = c.hint == 3 ? e[rng() % ne] : int(rng() % (kSw + 16)) - 8;
+                c.hsy = c.hint == 3 ? e[rng() % ne] : int(rng() % (kSh + 16)) - 8;
+                if (c.hint == 1)
+                    c.hx = c.x, c.hy = c.y, c.hw = c.w, c.hh = c.h, c.hsx = c.sx, c.hsy = c.sy;
                 calls.push_back(c);
             }
             const WORD bits[4] = {0x5, 0xA, 0x3, 0xC};
@@ -222,6 +242,9 @@ TEST_F(Copy, SmallBlitsAndFillsMatchTheGenericPathInEveryFormat) {
                 sg_use_generic_paths(generic ? TRUE : FALSE);
                 for (const Call &c : calls) {
                     SelectObject(dst.dc(), brushes[c.brush]);
+                    if (!generic && c.hint != 0)
+                        sg_expect_blit(c.hint == 4 ? stale : dst.dc(), c.hx, c.hy, c.hw, c.hh,
+                                       c.hint == 4 ? nullptr : src.dc(), c.hsx, c.hsy);
                     results[generic].push_back(
                         c.fill ? PatBlt(dst.dc(), c.x, c.y, c.w, c.h, c.rop)
                                : BitBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.rop));

@@ -203,6 +203,50 @@ SG_TLS_FAST thread_local NextCopyGuess tNextCopy;
     prefetchRows(dbm, ahead, n, rows, true);
 }
 
+// The copy a caller said comes next (sg_expect_blit), for the next small
+// copy of this thread to ask for: the walks whose order no step can guess
+// (random dissolves, cells in a shift register's order) know their next
+// cell, and its rows then arrive while this call's work runs. Taken by that
+// next copy whether or not it is for the same pair, so a hint never outlives
+// one call. Only handles and numbers are kept: the hint is acted on under the
+// locks of a call naming the same handles, so it never reaches a dead DC.
+struct ExpectedCopy {
+    HDC dst = nullptr, src = nullptr;
+    int x = 0, y = 0, width = 0, height = 0, srcX = 0, srcY = 0;
+};
+SG_TLS_FAST thread_local ExpectedCopy tExpected;
+
+// Asks for the first rows of the expected copy, cut to both bitmaps as the
+// copy itself will be (in 64 bits: any numbers a caller passes are safe).
+[[gnu::always_inline]] inline void prefetchExpected(const ExpectedCopy &e, const Bitmap &dbm,
+                                                    const Bitmap &sbm, size_t pixelBytes) {
+    const int64_t offX = int64_t(e.srcX) - e.x, offY = int64_t(e.srcY) - e.y;
+    const int64_t l = std::max(std::max<int64_t>(e.x, 0), -offX);
+    const int64_t t = std::max(std::max<int64_t>(e.y, 0), -offY);
+    const int64_t r =
+        std::min(std::min<int64_t>(int64_t(e.x) + e.width, dbm.width), sbm.width - offX);
+    const int64_t b =
+        std::min(std::min<int64_t>(int64_t(e.y) + e.height, dbm.height), sbm.height - offY);
+    if (l >= r || t >= b)
+        return;
+    // A row's last byte may lie on the next cache line; wider rows are
+    // streamed in by the processor once their first line is read.
+    const size_t last = size_t(std::min<int64_t>(r - l, 64)) * pixelBytes - 1;
+    const uint8_t *d = dbm.top + ptrdiff_t(t) * dbm.stride + ptrdiff_t(l) * ptrdiff_t(pixelBytes);
+    const uint8_t *s =
+        sbm.top + ptrdiff_t(t + offY) * sbm.stride + ptrdiff_t(l + offX) * ptrdiff_t(pixelBytes);
+    for (int64_t rows = std::min<int64_t>(b - t, 16); rows > 0; --rows) {
+        __builtin_prefetch(s, 0);
+        if ((uintptr_t(s) & 63) + last >= 64)
+            __builtin_prefetch(s + last, 0);
+        __builtin_prefetch(d, 1);
+        if ((uintptr_t(d) & 63) + last >= 64)
+            __builtin_prefetch(d + last, 1);
+        d += dbm.stride;
+        s += sbm.stride;
+    }
+}
+
 // A rectangle filled with one raw value. Narrow 32-bit rows are stored
 // inline; whole rows of a top-down surface are one run of words.
 void fillRect(Bitmap &dbm, const RECT &rc, uint32_t raw) {
@@ -799,8 +843,8 @@ namespace {
 // unchanged, the call of cell transitions: the visible part found with no
 // more than the overflow-safe bounds, then straight to the rows. False
 // (nothing done) when the call is not of that kind.
-[[gnu::always_inline]] inline bool copyDirect(Dc &dst, Dc &src, int x, int y, int width, int height,
-                                              int srcX, int srcY) {
+[[gnu::always_inline]] inline bool copyDirect(HDC hdst, Dc &dst, HDC hsrc, Dc &src, int x, int y,
+                                              int width, int height, int srcX, int srcY) {
     Bitmap &dbm = dst.surface();
     const Bitmap &sbm = src.surface();
     if (width <= 0 || height <= 0 || dst.st.clip || !copiesBytes(sbm, dbm) || useGenericPaths())
@@ -831,8 +875,17 @@ namespace {
     const ptrdiff_t rows = ptrdiff_t(b - t);
     uint8_t *d = dbm.top + ptrdiff_t(t) * dbm.stride + ptrdiff_t(l) * ptrdiff_t(pixelBytes);
     const uint8_t *s = sbm.top + ptrdiff_t(st) * sbm.stride + ptrdiff_t(sl) * ptrdiff_t(pixelBytes);
-    if (n <= 256 && rows <= 64)
-        guessNextCopy(dbm, sbm, d, s, n, rows);
+    if (n <= 256 && rows <= 64) {
+        // The caller's word on the next copy, or else the guess.
+        ExpectedCopy &expected = tExpected;
+        if (expected.dst) {
+            if (expected.dst == hdst && expected.src == hsrc)
+                prefetchExpected(expected, dbm, sbm, pixelBytes);
+            expected.dst = nullptr;
+        } else {
+            guessNextCopy(dbm, sbm, d, s, n, rows);
+        }
+    }
     ptrdiff_t dStep = dbm.stride, sStep = sbm.stride;
     if (&sbm == &dbm && st < t) { // the source lies above: bottom-up
         d += (rows - 1) * dStep;
@@ -858,7 +911,7 @@ SG_API BOOL WINAPI BitBlt(HDC hdest, int x, int y, int width, int height, HDC hs
     Dc *src = locks.src();
     if (usesSource && !src)
         return FALSE;
-    if (rop == 0xCC && copyDirect(*dst, *src, x, y, width, height, srcX, srcY))
+    if (rop == 0xCC && copyDirect(hdest, *dst, hsrc, *src, x, y, width, height, srcX, srcY))
         return TRUE;
     return blitLocked(dst, src, x, y, width, height, srcX, srcY, rop);
 } catch (...) {
@@ -946,4 +999,9 @@ SG_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD ro
 } catch (...) {
     // Out of memory in a container: the call fails, nothing is kept.
     return FALSE;
+}
+
+SG_API void WINAPI sg_expect_blit(HDC dest, int x, int y, int width, int height, HDC src, int srcX,
+                                  int srcY) {
+    sg::tExpected = sg::ExpectedCopy{dest, src, x, y, width, height, srcX, srcY};
 }

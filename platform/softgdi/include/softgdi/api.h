@@ -73,6 +73,13 @@ SG_API BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src
 SG_API BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 SG_API BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX,
                               int srcY, int srcWidth, int srcHeight, DWORD rop);
+// Not GDI: says that this thread's next BitBlt will most likely copy this
+// rectangle from `src` to `dest`, so that its rows can be asked of the memory
+// system while the blit before it runs. A hint only: it paints nothing,
+// checks nothing, never fails, and is dropped by the next small copy
+// whatever that copies.
+SG_API void WINAPI sg_expect_blit(HDC dest, int x, int y, int width, int height, HDC src, int srcX,
+                                  int srcY);
 SG_API BOOL WINAPI ScrollDC(HDC dc, int dx, int dy, const RECT *scroll, const RECT *clip,
                             HRGN updateRegion, LPRECT update);
 
