@@ -2,8 +2,8 @@
 // frame-copies: its time divided by one frame memcpy. Beside each, its floor:
 // the pieces one run paints (recorded once, in a recording pass) copied by a
 // plain loop of memcpy rows in the same order, timed in the same run, and the
-// family's time over that floor. A stretch that merges source pixels (a
-// shrink under BLACKONWHITE, WHITEONBLACK or HALFTONE) must read every
+// family's time over that floor, from runs of both taken in turn (Effect_Gap). A stretch that
+// merges source pixels (a shrink under BLACKONWHITE, WHITEONBLACK or HALFTONE) must read every
 // source pixel it merges, many more than it writes: its floor reads them
 // too (copyMerging), where a plain copy of the destination would leave
 // out most of the work any stretch has to do.
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -305,6 +306,30 @@ uint64_t copyMerging(const Piece &p, uint32_t *dst, const uint32_t *src, size_t 
 // The floor of one family: its recorded pieces, each row one memcpy (a fill
 // one memset), in order, between two frame buffers; a merging stretch also
 // reads the source pixels it merges (copyMerging).
+void copyPieces(const std::vector<Piece> &pieces, BenchSurface &src, BenchSurface &dst) {
+    const size_t stride = kFrameW;
+    for (const Piece &p : pieces) {
+        uint32_t *to = dst.bits + size_t(p.y) * stride + size_t(p.x);
+        const size_t bytes = size_t(p.w) * 4;
+        if (p.from == 2) {
+            for (int j = 0; j < p.h; ++j)
+                std::memset(to + size_t(j) * stride, 0, bytes);
+            continue;
+        }
+        if (p.merges) {
+            benchmark::DoNotOptimize(
+                copyMerging(p, dst.bits, p.from == 1 ? dst.bits : src.bits, stride));
+            continue;
+        }
+        const uint32_t *from =
+            (p.from == 1 ? dst.bits : src.bits) + size_t(p.sy) * stride + size_t(p.sx);
+        for (int j = 0; j < p.h; ++j)
+            std::memmove(to + size_t(j) * stride, from + size_t(j) * stride, bytes);
+    }
+    benchmark::DoNotOptimize(dst.bits);
+    benchmark::ClobberMemory();
+}
+
 void Effect_Floor(benchmark::State &state) {
     const UINT code = UINT(state.range(0));
     BenchSurface src, dst;
@@ -314,30 +339,50 @@ void Effect_Floor(benchmark::State &state) {
         state.SkipWithError("no pieces recorded");
         return;
     }
-    const size_t stride = kFrameW;
-    for (auto _ : state) {
-        for (const Piece &p : pieces) {
-            uint32_t *to = dst.bits + size_t(p.y) * stride + size_t(p.x);
-            const size_t bytes = size_t(p.w) * 4;
-            if (p.from == 2) {
-                for (int j = 0; j < p.h; ++j)
-                    std::memset(to + size_t(j) * stride, 0, bytes);
-                continue;
-            }
-            if (p.merges) {
-                benchmark::DoNotOptimize(
-                    copyMerging(p, dst.bits, p.from == 1 ? dst.bits : src.bits, stride));
-                continue;
-            }
-            const uint32_t *from =
-                (p.from == 1 ? dst.bits : src.bits) + size_t(p.sy) * stride + size_t(p.sx);
-            for (int j = 0; j < p.h; ++j)
-                std::memmove(to + size_t(j) * stride, from + size_t(j) * stride, bytes);
-        }
-        benchmark::DoNotOptimize(dst.bits);
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        copyPieces(pieces, src, dst);
     state.counters["pieces"] = double(pieces.size());
+}
+
+// The family over its floor, from runs taken in turn: each iteration times
+// one run of the family and one of its floor (which goes first alternates),
+// and the figure is the median of the family's times over the median of the
+// floor's. This host's speed swings from second to second; two benchmarks
+// timed one after the other can see different machines, a pair taken in
+// turn sees the same one.
+void Effect_Gap(benchmark::State &state) {
+    const UINT code = UINT(state.range(0));
+    BenchSurface src, dst;
+    SetStatusCallback(nullptr, 0);
+    const std::vector<Piece> &pieces = piecesOf(code, src, dst);
+    if (pieces.empty()) {
+        state.SkipWithError("no pieces recorded");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> family, floor;
+    auto timed = [](auto &&run) {
+        const Clock::time_point start = Clock::now();
+        run();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        auto runFamilyOnce = [&] { runFamily(dst.dc, src.dc, kFrameW, kFrameH, code); };
+        auto runFloorOnce = [&] { copyPieces(pieces, src, dst); };
+        if (family.size() % 2 == 0) {
+            family.push_back(timed(runFamilyOnce));
+            floor.push_back(timed(runFloorOnce));
+        } else {
+            floor.push_back(timed(runFloorOnce));
+            family.push_back(timed(runFamilyOnce));
+        }
+    }
+    auto median = [](std::vector<double> &v) {
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double below = median(floor);
+    state.counters["over_floor"] = below > 0 ? median(family) / below : 0;
 }
 
 void Effect_Frame(benchmark::State &state) {
@@ -365,12 +410,15 @@ struct Registrar {
             benchmark::RegisterBenchmark("Effect_Floor", Effect_Floor)
                 ->Arg(f.code)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("Effect_Gap", Effect_Gap)
+                ->Arg(f.code)
+                ->Unit(benchmark::kMillisecond);
             ratios().push_back(
                 {name + " in frame-copies", "Effect_Frame/" + code, "Memcpy_Frame", 1, "", 1e12});
             ratios().push_back({name + " floor in frame-copies", "Effect_Floor/" + code,
                                 "Memcpy_Frame", 1, "", 1e12});
-            ratios().push_back({name + " over its floor", "Effect_Frame/" + code,
-                                "Effect_Floor/" + code, 1, "<= 1.3", 1.3});
+            ratios().push_back({name + " over its floor", "Effect_Gap/" + code + ":over_floor", "",
+                                1, "<= 1.3", 1.3, "Effect_Frame/" + code});
         }
     }
 } registrar;

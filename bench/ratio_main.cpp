@@ -20,6 +20,7 @@ class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> nsPerIteration;
     std::map<std::string, double> extraFrames; // peak memory beyond the caller's surfaces
+    std::map<std::string, double> counters;    // "benchmark:counter", a figure of its own
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -29,9 +30,13 @@ class Collector : public benchmark::ConsoleReporter {
                                                  : run.time_unit == benchmark::kMillisecond ? 1e6
                                                                                             : 1e9);
         for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
             auto c = run.counters.find("extra_frames");
-            if (run.run_type == Run::RT_Iteration && c != run.counters.end())
+            if (c != run.counters.end())
                 extraFrames[run.benchmark_name()] = c->second.value;
+            for (const auto &counter : run.counters)
+                counters[run.benchmark_name() + ":" + counter.first] = counter.second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -45,8 +50,12 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf("\n%-64s %12s %12s\n", "figure", "value", "target");
     for (const auto &r : efxbench::ratios()) {
-        auto m = collector.nsPerIteration.find(r.measured);
-        if (m == collector.nsPerIteration.end())
+        // A measured name with a colon is a benchmark's counter, taken as
+        // it stands; otherwise a time per iteration in ns.
+        const bool counter = r.measured.find(':') != std::string::npos;
+        const auto &figures = counter ? collector.counters : collector.nsPerIteration;
+        auto m = figures.find(r.measured);
+        if (m == figures.end())
             continue;
         double value = m->second * r.scale;
         if (!r.baseline.empty()) {
@@ -60,7 +69,7 @@ int main(int argc, char **argv) {
                     r.target.empty() ? ""
                     : met            ? "ok"
                                      : "MISSED");
-        auto extra = collector.extraFrames.find(r.measured);
+        auto extra = collector.extraFrames.find(r.memoryOf.empty() ? r.measured : r.memoryOf);
         if (extra != collector.extraFrames.end())
             std::printf("  peak extra memory %.2f frames", extra->second);
         std::printf("\n");

@@ -9,11 +9,12 @@ namespace efxbench {
 
 struct Ratio {
     std::string label;
-    std::string measured; // benchmark name
-    std::string baseline; // benchmark name, or empty for an absolute figure in ns
-    double scale;         // the ratio shown is scale * measured / baseline
-    std::string target;   // human-readable target, e.g. ">= 0.8"
-    double limit;         // the figure must be <= limit (or >= -limit when negative)
+    std::string measured;      // benchmark name, or "name:counter" for a counter's value
+    std::string baseline;      // benchmark name, or empty for an absolute figure in ns
+    double scale;              // the ratio shown is scale * measured / baseline
+    std::string target;        // human-readable target, e.g. ">= 0.8"
+    double limit;              // the figure must be <= limit (or >= -limit when negative)
+    std::string memoryOf = ""; // the benchmark whose peak memory is shown, if not `measured`
 };
 
 std::vector<Ratio> &ratios();
