@@ -330,18 +330,26 @@ void copyPieces(const std::vector<Piece> &pieces, BenchSurface &src, BenchSurfac
     benchmark::ClobberMemory();
 }
 
-void Effect_Floor(benchmark::State &state) {
-    const UINT code = UINT(state.range(0));
-    BenchSurface src, dst;
+// The pieces of the benchmark's family, or null (the benchmark skipped)
+// when none were recorded.
+const std::vector<Piece> *benchPieces(benchmark::State &state, BenchSurface &src,
+                                      BenchSurface &dst) {
     SetStatusCallback(nullptr, 0);
-    const std::vector<Piece> &pieces = piecesOf(code, src, dst);
-    if (pieces.empty()) {
-        state.SkipWithError("no pieces recorded");
+    const std::vector<Piece> &pieces = piecesOf(UINT(state.range(0)), src, dst);
+    if (!pieces.empty())
+        return &pieces;
+    state.SkipWithError("no pieces recorded");
+    return nullptr;
+}
+
+void Effect_Floor(benchmark::State &state) {
+    BenchSurface src, dst;
+    const std::vector<Piece> *pieces = benchPieces(state, src, dst);
+    if (!pieces)
         return;
-    }
     for (auto _ : state)
-        copyPieces(pieces, src, dst);
-    state.counters["pieces"] = double(pieces.size());
+        copyPieces(*pieces, src, dst);
+    state.counters["pieces"] = double(pieces->size());
 }
 
 // The family over its floor, from runs taken in turn: each iteration times
@@ -353,12 +361,9 @@ void Effect_Floor(benchmark::State &state) {
 void Effect_Gap(benchmark::State &state) {
     const UINT code = UINT(state.range(0));
     BenchSurface src, dst;
-    SetStatusCallback(nullptr, 0);
-    const std::vector<Piece> &pieces = piecesOf(code, src, dst);
-    if (pieces.empty()) {
-        state.SkipWithError("no pieces recorded");
+    const std::vector<Piece> *pieces = benchPieces(state, src, dst);
+    if (!pieces)
         return;
-    }
     using Clock = std::chrono::steady_clock;
     std::vector<double> family, floor;
     auto timed = [](auto &&run) {
@@ -368,7 +373,7 @@ void Effect_Gap(benchmark::State &state) {
     };
     for (auto _ : state) {
         auto runFamilyOnce = [&] { runFamily(dst.dc, src.dc, kFrameW, kFrameH, code); };
-        auto runFloorOnce = [&] { copyPieces(pieces, src, dst); };
+        auto runFloorOnce = [&] { copyPieces(*pieces, src, dst); };
         if (family.size() % 2 == 0) {
             family.push_back(timed(runFamilyOnce));
             floor.push_back(timed(runFloorOnce));
