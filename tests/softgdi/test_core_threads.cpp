@@ -5,6 +5,7 @@
 // some call painted.
 #include "softgdi_test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -298,3 +299,39 @@ TEST_F(Threads, DeleteDcWhileACallIsInside) {
 }
 
 } // namespace
+
+// Calls on one DC from two threads are whole: one thread keeps repainting a
+// row in red or blue, after using the DC alone for a while; the other copies
+// the row out (under the DC's lock) and sometimes paints it green. Every
+// copy it takes is one colour from end to end.
+TEST_F(Threads, CallsOnOneDcFromTwoThreadsAreWhole) {
+    constexpr int kW = 512;
+    Canvas shared(kW, 1, 32), red(kW, 1, 32), blue(kW, 1, 32), green(kW, 1, 32), probe(kW, 1, 32);
+    ASSERT_TRUE(shared.ok() && red.ok() && blue.ok() && green.ok() && probe.ok());
+    red.fill(0xFF0000);
+    blue.fill(0x0000FF);
+    green.fill(0x00FF00);
+    shared.fill(0xFF0000);
+    std::atomic<bool> alone{true}, stop{false};
+    std::thread painter([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            BitBlt(shared.dc(), 0, 0, kW, 1, (i & 1) ? red.dc() : blue.dc(), 0, 0, SRCCOPY);
+            if (i == 2000)
+                alone.store(false);
+        }
+    });
+    while (alone.load())
+        std::this_thread::yield();
+    int torn = 0, failed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        failed += !BitBlt(probe.dc(), 0, 0, kW, 1, shared.dc(), 0, 0, SRCCOPY);
+        const std::vector<uint32_t> row = probe.pixels();
+        torn += std::count(row.begin(), row.end(), row[0]) != kW;
+        if (i % 4 == 0)
+            failed += !BitBlt(shared.dc(), 0, 0, kW, 1, green.dc(), 0, 0, SRCCOPY);
+    }
+    stop.store(true);
+    painter.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(failed, 0);
+}
