@@ -218,8 +218,10 @@ SG_TLS_FAST thread_local ExpectedCopy tExpected;
 
 // Asks for the first rows of the expected copy, cut to both bitmaps as the
 // copy itself will be (in 64 bits: any numbers a caller passes are safe).
-[[gnu::always_inline]] inline void prefetchExpected(const ExpectedCopy &e, const Bitmap &dbm,
-                                                    const Bitmap &sbm, size_t pixelBytes) {
+// Out of line: the copies of most walks come with no hint, and their path
+// pays only the test for one.
+[[gnu::noinline]] void prefetchExpected(const ExpectedCopy &e, const Bitmap &dbm, const Bitmap &sbm,
+                                        size_t pixelBytes) {
     const int64_t offX = int64_t(e.srcX) - e.x, offY = int64_t(e.srcY) - e.y;
     const int64_t l = std::max(std::max<int64_t>(e.x, 0), -offX);
     const int64_t t = std::max(std::max<int64_t>(e.y, 0), -offY);
