@@ -22,8 +22,11 @@
 #include "page_peel.h"
 
 #include "../engine/step_surfaces.h"
+#include "cells.h"
 #include "effects.h"
 #include "paint.h"
+
+#include <vector>
 
 namespace efx {
 
@@ -79,12 +82,68 @@ class ScopedRegion {
     HRGN region_;
 };
 
-int32_t paintBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t) {
+// The grey diagonals written straight into the work image's rows, row by
+// row: LineTo from (t + i, 0) to (-1, t + i + 1) paints the pixels
+// u + v = t + i with u, v >= 0 (its end point left out) that lie in the DC's
+// clip, in its pen's colour, exact in plain 24- and 32-bit rows. On one row
+// those of all 44 diagonals are 44 neighbouring pixels, which the lines
+// would reach one at a time, 44 visits to the row; here each row of each
+// clip rectangle is written once. False, with nothing painted, when the
+// clip cannot be read.
+bool paintGreysDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_t t) {
+    ScopedRegion clip(CreateRectRgn(0, 0, 0, 0));
+    if (!clip.get() || GetClipRgn(work, clip.get()) != 1)
+        return false;
+    const DWORD size = GetRegionData(clip.get(), 0, nullptr);
+    if (size < sizeof(RGNDATAHEADER))
+        return false;
+    std::vector<BYTE> buffer;
+    try {
+        buffer.resize(size);
+    } catch (...) {
+        return false;
+    }
+    auto *data = reinterpret_cast<RGNDATA *>(buffer.data());
+    if (GetRegionData(clip.get(), size, data) != size ||
+        sizeof(RGNDATAHEADER) + uint64_t(data->rdh.nCount) * sizeof(RECT) > size)
+        return false;
+    const RECT *rects = reinterpret_cast<const RECT *>(data->Buffer);
+    const int64_t pixelBytes = bits.pixelBytes;
+    flushGdi(); // the white fill lands before the greys
+    for (DWORD k = 0; k < data->rdh.nCount; ++k) {
+        const int64_t left = most64(rects[k].left, 0), right = least64(rects[k].right, bits.width);
+        const int64_t top = most64(rects[k].top, 0), bottom = least64(rects[k].bottom, bits.height);
+        for (int64_t y = top; y < bottom && left < right; ++y) {
+            const int64_t v = p.flipV() ? p.y + p.h - 1 - y : y - p.y;
+            // This row's diagonals t + i, 0 <= i < 44, hold u = t + i - v
+            // for u >= 0.
+            const int64_t uLow = most64(t - v, 0), uHigh = t + 43 - v;
+            if (v < 0 || uHigh < uLow)
+                continue;
+            const int64_t xa = p.flipU() ? p.x + p.w - 1 - uHigh : p.x + uLow;
+            const int64_t xb = p.flipU() ? p.x + p.w - 1 - uLow : p.x + uHigh;
+            BYTE *row = bits.top + ptrdiff_t(y) * bits.stride;
+            for (int64_t x = most64(xa, left), end = least64(xb + 1, right); x < end; ++x) {
+                const int64_t u = p.flipU() ? p.x + p.w - 1 - x : x - p.x;
+                const BYTE grey = kShading[u + v - t];
+                BYTE *at = row + x * pixelBytes;
+                at[0] = at[1] = at[2] = grey;
+                if (pixelBytes == 4)
+                    at[3] = 0;
+            }
+        }
+    }
+    return true;
+}
+
+int32_t paintBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t, const WorkBits *bits) {
     HBRUSH white = CreateTrackedSolidBrush(RGB(255, 255, 255), EFX_AT);
     if (!white)
         return EFX_ERR_NO_WHITE;
     FillRgn(work, flap, white);
     DeleteTrackedObject(white, EFX_AT);
+    if (bits && paintGreysDirect(work, *bits, p, t))
+        return EFX_OK;
     for (int i = 0; i < 44; ++i) {
         HPEN pen =
             CreateTrackedPen(PS_SOLID, 1, RGB(kShading[i], kShading[i], kShading[i]), EFX_AT);
@@ -269,7 +328,7 @@ void showPieceChanges(const EffectContext &c, HDC work, const PeelPiece &p, int6
 }
 
 int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
-                          PeelChange *change, HDC flapPicture) {
+                          PeelChange *change, HDC flapPicture, const WorkBits *bits) {
     SelectClipRgn(work, nullptr);
     RECT bounds{};
     GetClipBox(work, &bounds); // the work image's extent
@@ -314,7 +373,7 @@ int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, 
     if (flapPicture) {
         paintMirroredFlap(work, flapPicture, p, t);
     } else {
-        r = paintBlankFlap(work, region, p, t);
+        r = paintBlankFlap(work, region, p, t, bits);
         // A blank flap that fails before its white fill leaves the corner
         // box as copied; one failing later has filled the flap (and beyond
         // the changed pixels it was white already).
@@ -341,7 +400,8 @@ namespace {
 // a step depend only on the step's distance, so each step after the first
 // repaints and shows only the pixels that can change since the piece's last
 // step.
-int32_t peelSteps(const EffectContext &c, HDC work, const PeelPieces &pieces, HDC flapPicture) {
+int32_t peelSteps(const EffectContext &c, HDC work, const PeelPieces &pieces, HDC flapPicture,
+                  const WorkBits *bits = nullptr) {
     const int64_t g = c.Grain;
     int64_t full = 0;
     for (int i = 0; i < pieces.count; ++i)
@@ -365,7 +425,8 @@ int32_t peelSteps(const EffectContext &c, HDC work, const PeelPieces &pieces, HD
             const int64_t at = t < p.full() ? t : p.full();
             PeelChange change{dirty.get(), scratch.get(), before[i], false};
             const bool known = dirty.get() && scratch.get() && before[i] >= 0;
-            if (peelPieceStepFrom(c, work, p, at, known ? &change : nullptr, flapPicture) != EFX_OK)
+            if (peelPieceStepFrom(c, work, p, at, known ? &change : nullptr, flapPicture, bits) !=
+                EFX_OK)
                 status = EFX_ERR_RESOURCE;
             limited = limited && change.limited;
             from[i] = before[i];
@@ -404,11 +465,26 @@ int32_t effectPagePeel(const EffectCall &call) {
     const EffectContext &c = call.context;
     if (c.Width <= 0 || c.Height <= 0)
         return EFX_OK;
+    // A plain true-colour DIB destination gets a work image of its own
+    // format as a DIB section, whose flaps' greys are written straight into
+    // its rows (paintGreysDirect).
     WorkSurface work;
-    if (work.createCompatible(c.DestDC, c.Width, c.Height) != EFX_OK)
+    const int depth = plainDibDepth(c.DestDC);
+    const BITMAPINFO info = topDownDibInfo(c.Width, c.Height, depth);
+    void *bits = nullptr;
+    const int made = depth ? work.create(c.DestDC,
+                                         [&] {
+                                             return CreateTrackedDIBSection(
+                                                 c.DestDC, &info, DIB_RGB_COLORS, &bits, EFX_AT);
+                                         })
+                           : work.createCompatible(c.DestDC, c.Width, c.Height);
+    if (made != EFX_OK)
         return EFX_ERR_RESOURCE;
     BitBlt(work.dc(), 0, 0, c.Width, c.Height, c.DestDC, c.X, c.Y, SRCCOPY);
-    return peelSteps(c, work.dc(), peelPieces(call.variant, c.Width, c.Height), nullptr);
+    const ptrdiff_t rowBytes = ptrdiff_t((int64_t(c.Width) * depth + 31) / 32 * 4);
+    const WorkBits rows{static_cast<BYTE *>(bits), rowBytes, c.Width, c.Height, depth / 8};
+    return peelSteps(c, work.dc(), peelPieces(call.variant, c.Width, c.Height), nullptr,
+                     bits ? &rows : nullptr);
 }
 
 namespace {

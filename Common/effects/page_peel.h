@@ -70,8 +70,20 @@ struct PeelChange {
 // peelPieceStep, painting only those that can differ. Valid when the raster
 // operation ignores the destination and the source does not change between
 // the steps. A null change is peelPieceStep.
+// A work image's pixels, for a blank flap's greys written straight into
+// them: its top row, the bytes from one row to the next (negative for rows
+// stored bottom-up), its extent and bytes per pixel (3 or 4: plain 24- or
+// 32-bit rows). Only its maker knows the rows' order for sure: GDI does not
+// say which way a DIB section's rows run.
+struct WorkBits {
+    BYTE *top;
+    ptrdiff_t stride;
+    int64_t width, height;
+    int pixelBytes;
+};
+
 int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
-                          PeelChange *change, HDC flapPicture);
+                          PeelChange *change, HDC flapPicture, const WorkBits *bits = nullptr);
 
 // Shows in the destination the work pixels of the piece that a limited step
 // from distance `before` to t may have changed (the work image at (0, 0) is

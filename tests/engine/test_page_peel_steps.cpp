@@ -177,7 +177,7 @@ EffectContext contextFor(const DibSurface &dest, const DibSurface &src, const Ca
     return c;
 }
 
-void stepWorkImage(const Case &k, bool cropped);
+void stepWorkImage(const Case &k, bool cropped, bool direct);
 
 // The work image after every step, stepped as the routine steps a run
 // (each piece from its previous distance) and by the reference: on a work
@@ -191,16 +191,21 @@ TEST_F(PagePeelSteps, EveryStepOfTheWorkImageMatchesTheReference) {
                          << (k.mirrored ? "mirrored " : "peel ") << k.variant << " " << k.w << "x"
                          << k.h << " g " << k.grain << " at " << k.bpp << " rop " << std::hex
                          << k.rop << (cropped ? " cropped" : ""));
-            stepWorkImage(k, cropped);
+            stepWorkImage(k, cropped, false);
+            // The blank flap's greys written straight into plain 24- and
+            // 32-bit rows.
+            if (k.bpp >= 24 && !k.mirrored)
+                stepWorkImage(k, cropped, true);
         }
 }
 
-void stepWorkImage(const Case &k, bool cropped) {
+void stepWorkImage(const Case &k, bool cropped, bool direct) {
     {
         auto dest = picture(k.w + 5, k.h + 4, k.bpp, 1);
         auto src = picture(k.w + 6, k.h + 5, k.bpp, 2);
         const int ww = cropped ? k.w / 2 + 1 : k.w, wh = cropped ? k.h / 2 + 1 : k.h;
         auto fast = picture(ww, wh, k.bpp, 3), slow = picture(ww, wh, k.bpp, 3);
+        const WorkBits rows{fast->bytes(), ptrdiff_t(fast->stride()), ww, wh, k.bpp / 8};
         const EffectContext c = contextFor(*dest, *src, k);
         PeelPieces pieces = piecesOf(k);
         if (cropped)
@@ -226,7 +231,8 @@ void stepWorkImage(const Case &k, bool cropped) {
                 const int64_t at = std::min(t, p.full());
                 PeelChange change{dirty, scratch, before[i], false};
                 ASSERT_EQ(peelPieceStepFrom(c, fast->dc(), p, at,
-                                            limited && before[i] >= 0 ? &change : nullptr, flapDc),
+                                            limited && before[i] >= 0 ? &change : nullptr, flapDc,
+                                            direct ? &rows : nullptr),
                           1);
                 referenceStep(c, slow->dc(), p, at, flapDc);
                 before[i] = at;

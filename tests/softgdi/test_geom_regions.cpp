@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 using namespace sgtest;
@@ -490,3 +492,49 @@ TEST_F(Regions, FrameRgnMatchesModel) {
 }
 
 } // namespace
+
+// GetRegionData: the size with no buffer, 0 for a buffer too small, else the
+// header and the rectangles in bands from the top, left to right. Two
+// overlapping squares make three bands: the top of the first, the rows both
+// share (one rectangle, the shared rows being joined), the bottom of the
+// second. An empty region has no rectangles and an empty bound; a bad
+// handle gives 0.
+namespace {
+std::tuple<LONG, LONG, LONG, LONG> toTuple(const RECT &r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+} // namespace
+
+TEST_F(Regions, RegionDataListsTheBandsFromTheTop) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15);
+    HRGN both = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(CombineRgn(both, a, b, RGN_OR), COMPLEXREGION);
+    const DWORD size = GetRegionData(both, 0, nullptr);
+    ASSERT_EQ(size, sizeof(RGNDATAHEADER) + 3 * sizeof(RECT));
+    std::vector<char> buffer(size);
+    auto *data = reinterpret_cast<RGNDATA *>(buffer.data());
+    EXPECT_EQ(GetRegionData(both, size - 1, data), 0u);
+    ASSERT_EQ(GetRegionData(both, size, data), size);
+    EXPECT_EQ(data->rdh.dwSize, sizeof(RGNDATAHEADER));
+    EXPECT_EQ(data->rdh.iType, DWORD(RDH_RECTANGLES));
+    EXPECT_EQ(data->rdh.nCount, 3u);
+    EXPECT_EQ(data->rdh.nRgnSize, 3 * sizeof(RECT));
+    EXPECT_EQ(toTuple(data->rdh.rcBound), toTuple(RECT{0, 0, 15, 15}));
+    RECT rects[3];
+    std::memcpy(rects, data->Buffer, sizeof rects);
+    EXPECT_EQ(toTuple(rects[0]), toTuple(RECT{0, 0, 10, 5}));
+    EXPECT_EQ(toTuple(rects[1]), toTuple(RECT{0, 5, 15, 10}));
+    EXPECT_EQ(toTuple(rects[2]), toTuple(RECT{5, 10, 15, 15}));
+
+    HRGN empty = CreateRectRgn(3, 3, 3, 9);
+    RGNDATAHEADER header{};
+    ASSERT_EQ(GetRegionData(empty, 0, nullptr), sizeof header);
+    ASSERT_EQ(GetRegionData(empty, sizeof header, reinterpret_cast<RGNDATA *>(&header)),
+              sizeof header);
+    EXPECT_EQ(header.nCount, 0u);
+    EXPECT_EQ(toTuple(header.rcBound), toTuple(RECT{0, 0, 0, 0}));
+    EXPECT_EQ(GetRegionData(nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(GetRegionData(reinterpret_cast<HRGN>(GetStockObject(WHITE_BRUSH)), 0, nullptr), 0u);
+    for (HRGN r : {a, b, both, empty})
+        DeleteObject(r);
+}

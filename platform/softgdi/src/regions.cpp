@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace sg {
@@ -775,6 +776,39 @@ SG_API int WINAPI GetRgnBox(HRGN region, LPRECT out) {
     std::lock_guard<std::mutex> guard(r->lock);
     *out = r->area.empty() ? RECT{0, 0, 0, 0} : r->area.box();
     return r->area.type();
+}
+
+// With no buffer, the bytes the region's data takes; with a buffer of at
+// least that many, the data and `bytes`; otherwise 0.
+SG_API DWORD WINAPI GetRegionData(HRGN region, DWORD bytes, LPRGNDATA out) {
+    Ref<Region> r = regionOf(region);
+    if (!r)
+        return 0;
+    return guarded(DWORD(0), [&] {
+        const PixRegion area = r->copy();
+        int count = 0;
+        const pixman_box32_t *boxes = area.rects(&count);
+        const uint64_t needed = sizeof(RGNDATAHEADER) + uint64_t(count) * sizeof(RECT);
+        if (needed > UINT32_MAX)
+            return DWORD(0);
+        if (!out)
+            return DWORD(needed);
+        if (bytes < needed)
+            return DWORD(0);
+        RGNDATAHEADER header{};
+        header.dwSize = sizeof(RGNDATAHEADER);
+        header.iType = RDH_RECTANGLES;
+        header.nCount = DWORD(count);
+        header.nRgnSize = DWORD(uint64_t(count) * sizeof(RECT));
+        header.rcBound = area.empty() ? RECT{0, 0, 0, 0} : area.box();
+        std::memcpy(&out->rdh, &header, sizeof header);
+        char *at = out->Buffer;
+        for (int i = 0; i < count; ++i, at += sizeof(RECT)) {
+            const RECT rc{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2};
+            std::memcpy(at, &rc, sizeof rc);
+        }
+        return bytes;
+    });
 }
 
 SG_API BOOL WINAPI PtInRegion(HRGN region, int x, int y) {

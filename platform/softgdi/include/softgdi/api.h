@@ -92,6 +92,7 @@ SG_API HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int fillMode
 SG_API int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 SG_API int WINAPI OffsetRgn(HRGN region, int dx, int dy);
 SG_API int WINAPI GetRgnBox(HRGN region, LPRECT out);
+SG_API DWORD WINAPI GetRegionData(HRGN region, DWORD bytes, LPRGNDATA out);
 SG_API BOOL WINAPI PtInRegion(HRGN region, int x, int y);
 SG_API BOOL WINAPI EqualRgn(HRGN a, HRGN b);
 SG_API BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom);

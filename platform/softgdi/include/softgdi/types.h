@@ -116,6 +116,21 @@ typedef struct tagRECT {
 } RECT, *LPRECT;
 typedef const RECT *LPCRECT;
 
+// A region's rectangles, as GetRegionData gives them: the header, then
+// nCount rectangles in bands from the top, left to right within a band.
+#define RDH_RECTANGLES 1
+typedef struct _RGNDATAHEADER {
+    DWORD dwSize; // of the header
+    DWORD iType;  // RDH_RECTANGLES
+    DWORD nCount;
+    DWORD nRgnSize; // bytes of the rectangles
+    RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+typedef struct _RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+} RGNDATA, *PRGNDATA, *LPRGNDATA;
+
 typedef struct tagRGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
