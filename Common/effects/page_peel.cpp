@@ -26,6 +26,7 @@
 #include "effects.h"
 #include "paint.h"
 
+#include <cstring>
 #include <vector>
 
 namespace efx {
@@ -122,14 +123,22 @@ bool paintGreysDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_
                 continue;
             const int64_t xa = p.flipU() ? p.x + p.w - 1 - uHigh : p.x + uLow;
             const int64_t xb = p.flipU() ? p.x + p.w - 1 - uLow : p.x + uHigh;
-            BYTE *row = bits.top + ptrdiff_t(y) * bits.stride;
-            for (int64_t x = most64(xa, left), end = least64(xb + 1, right); x < end; ++x) {
-                const int64_t u = p.flipU() ? p.x + p.w - 1 - x : x - p.x;
-                const BYTE grey = kShading[u + v - t];
-                BYTE *at = row + x * pixelBytes;
-                at[0] = at[1] = at[2] = grey;
-                if (pixelBytes == 4)
-                    at[3] = 0;
+            const int64_t x0 = most64(xa, left), x1 = least64(xb + 1, right);
+            if (x0 >= x1)
+                continue;
+            // The shading entry of x0, then one on (or back) per pixel.
+            const int64_t u0 = p.flipU() ? p.x + p.w - 1 - x0 : x0 - p.x;
+            const BYTE *grey = kShading + (u0 + v - t);
+            const ptrdiff_t next = p.flipU() ? -1 : 1;
+            BYTE *at = bits.top + ptrdiff_t(y) * bits.stride + ptrdiff_t(x0) * pixelBytes;
+            if (pixelBytes == 4) {
+                for (int64_t n = x1 - x0; n > 0; --n, at += 4, grey += next) {
+                    const uint32_t g = *grey, value = g | g << 8 | g << 16;
+                    std::memcpy(at, &value, 4);
+                }
+            } else {
+                for (int64_t n = x1 - x0; n > 0; --n, at += 3, grey += next)
+                    at[0] = at[1] = at[2] = *grey;
             }
         }
     }
