@@ -83,15 +83,17 @@ class ScopedRegion {
     HRGN region_;
 };
 
-// The grey diagonals written straight into the work image's rows, row by
-// row: LineTo from (t + i, 0) to (-1, t + i + 1) paints the pixels
-// u + v = t + i with u, v >= 0 (its end point left out) that lie in the DC's
-// clip, in its pen's colour, exact in plain 24- and 32-bit rows. On one row
-// those of all 44 diagonals are 44 neighbouring pixels, which the lines
-// would reach one at a time, 44 visits to the row; here each row of each
-// clip rectangle is written once. False, with nothing painted, when the
-// clip cannot be read.
-bool paintGreysDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_t t) {
+// The blank flap written straight into the work image's rows: what FillRgn
+// of the flap in white paints (the flap within the DC's clip, which lies in
+// the flap: the clip's own pixels), then the grey diagonals. LineTo from
+// (t + i, 0) to (-1, t + i + 1) paints the pixels u + v = t + i with
+// u, v >= 0 (its end point left out) that lie in the clip, in its pen's
+// colour, exact in plain 24- and 32-bit rows. On one row those of all 44
+// diagonals are 44 neighbouring pixels, which the lines would reach one at
+// a time, 44 visits to the row; here each row of each clip rectangle is
+// written once, white and greys together. False, with nothing painted,
+// when the clip cannot be read.
+bool paintFlapDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_t t) {
     ScopedRegion clip(CreateRectRgn(0, 0, 0, 0));
     if (!clip.get() || GetClipRgn(work, clip.get()) != 1)
         return false;
@@ -110,27 +112,43 @@ bool paintGreysDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_
         return false;
     const RECT *rects = reinterpret_cast<const RECT *>(data->Buffer);
     const int64_t pixelBytes = bits.pixelBytes;
-    flushGdi(); // the white fill lands before the greys
+    flushGdi(); // what was drawn before lands first
+    auto white = [&](BYTE *row, int64_t from, int64_t to) {
+        if (pixelBytes == 3) {
+            if (to > from)
+                std::memset(row + from * 3, 0xFF, size_t(to - from) * 3);
+            return;
+        }
+        const uint32_t value = 0xFFFFFF;
+        for (int64_t x = from; x < to; ++x)
+            std::memcpy(row + x * 4, &value, 4);
+    };
     for (DWORD k = 0; k < data->rdh.nCount; ++k) {
         const int64_t left = most64(rects[k].left, 0), right = least64(rects[k].right, bits.width);
         const int64_t top = most64(rects[k].top, 0), bottom = least64(rects[k].bottom, bits.height);
         for (int64_t y = top; y < bottom && left < right; ++y) {
+            BYTE *const row = bits.top + ptrdiff_t(y) * bits.stride;
             const int64_t v = p.flipV() ? p.y + p.h - 1 - y : y - p.y;
             // This row's diagonals t + i, 0 <= i < 44, hold u = t + i - v
-            // for u >= 0.
+            // for u >= 0: the pixels [x0, x1) of the rectangle's row.
             const int64_t uLow = most64(t - v, 0), uHigh = t + 43 - v;
-            if (v < 0 || uHigh < uLow)
+            int64_t x0 = right, x1 = right;
+            if (v >= 0 && uHigh >= uLow) {
+                const int64_t xa = p.flipU() ? p.x + p.w - 1 - uHigh : p.x + uLow;
+                const int64_t xb = p.flipU() ? p.x + p.w - 1 - uLow : p.x + uHigh;
+                x0 = most64(xa, left), x1 = least64(xb + 1, right);
+            }
+            if (x0 >= x1) {
+                white(row, left, right);
                 continue;
-            const int64_t xa = p.flipU() ? p.x + p.w - 1 - uHigh : p.x + uLow;
-            const int64_t xb = p.flipU() ? p.x + p.w - 1 - uLow : p.x + uHigh;
-            const int64_t x0 = most64(xa, left), x1 = least64(xb + 1, right);
-            if (x0 >= x1)
-                continue;
+            }
+            white(row, left, x0);
+            white(row, x1, right);
             // The shading entry of x0, then one on (or back) per pixel.
             const int64_t u0 = p.flipU() ? p.x + p.w - 1 - x0 : x0 - p.x;
             const BYTE *grey = kShading + (u0 + v - t);
             const ptrdiff_t next = p.flipU() ? -1 : 1;
-            BYTE *at = bits.top + ptrdiff_t(y) * bits.stride + ptrdiff_t(x0) * pixelBytes;
+            BYTE *at = row + ptrdiff_t(x0) * pixelBytes;
             if (pixelBytes == 4) {
                 for (int64_t n = x1 - x0; n > 0; --n, at += 4, grey += next) {
                     const uint32_t g = *grey, value = g | g << 8 | g << 16;
@@ -146,13 +164,13 @@ bool paintGreysDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_
 }
 
 int32_t paintBlankFlap(HDC work, HRGN flap, const PeelPiece &p, int64_t t, const WorkBits *bits) {
+    if (bits && paintFlapDirect(work, *bits, p, t))
+        return EFX_OK;
     HBRUSH white = CreateTrackedSolidBrush(RGB(255, 255, 255), EFX_AT);
     if (!white)
         return EFX_ERR_NO_WHITE;
     FillRgn(work, flap, white);
     DeleteTrackedObject(white, EFX_AT);
-    if (bits && paintGreysDirect(work, *bits, p, t))
-        return EFX_OK;
     for (int i = 0; i < 44; ++i) {
         HPEN pen =
             CreateTrackedPen(PS_SOLID, 1, RGB(kShading[i], kShading[i], kShading[i]), EFX_AT);
