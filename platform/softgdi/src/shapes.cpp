@@ -20,6 +20,7 @@
 #include "core.h"
 #include "ellipse_steps.h"
 #include "paths.h"
+#include "pie_arc.h"
 #include "raster.h"
 #include "rop.h"
 #include "stroke.h"
@@ -264,7 +265,35 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
     const Box64 pathBox = pen.insideFrame ? box.inset(pen.width / 2, pen.width / 2) : box;
     const POINT centre = centrePixel(pathBox);
     const POINT startEnd = arcPixel(pathBox, start), endEnd = arcPixel(pathBox, end);
-    if (pen.thin()) {
+    std::vector<POINT> arcPixels;
+    if (pen.thin() && thinPieArc(box, start, end, arcPixels)) {
+        // The outline is the closed polyline of the arc's pixels and the
+        // centre pixel: each pixel painted once, the dashes running along the
+        // arc from its first pixel, down the end radius (from the arc's last
+        // pixel) and up the start radius; the brush fills that polygon.
+        const POINT c{clampToInt(floorDiv(box.left + box.right, 2)),
+                      clampToInt(floorDiv(box.top + box.bottom, 2))};
+        std::vector<pixman_box32_t> arcBoxes;
+        for (size_t i = 0; i + 1 < arcPixels.size(); ++i) {
+            const POINT p = arcPixels[i];
+            if (p.x < window.left || p.x >= window.right || p.y < window.top ||
+                p.y >= window.bottom)
+                continue;
+            const pixman_box32_t b{p.x, p.y, p.x + 1, p.y + 1};
+            if (pen.dashes)
+                acc.addRun(b, pen.dashOn(acc.index + int64_t(i)));
+            else
+                arcBoxes.push_back(b);
+        }
+        acc.index += int64_t(arcPixels.size()) - 1;
+        arc = boxesToRegion(arcBoxes);
+        strokeThinLine(pen, arcPixels.back(), c, false, window, acc);
+        strokeThinLine(pen, c, arcPixels.front(), false, window, acc);
+        std::vector<std::vector<POINT>> figure(1, std::move(arcPixels));
+        figure[0].push_back(c);
+        if (!polygonArea(figure, ALTERNATE, window, INT64_MAX, interior))
+            interior = PixRegion();
+    } else if (pen.thin()) {
         PixRegion full = thinEllipseArea(box, window.inset(-1, -1));
         PixRegion inside = erode4(full);
         full.subtract(inside);
