@@ -1354,6 +1354,50 @@ void groupPiesDense() {
         }
     }
 }
+
+// Pies over boxes of each parity of width and height, the rays from the
+// centre pixel in directions that put pixel positions on them (the axes,
+// the diagonals, shallow and steep slopes), and start and end on one ray:
+// where the arc ends, where the radii run and what the brush fills; also
+// the dotted pattern along the radii.
+void groupPieRays() {
+    const RECT boxes[] = {{4, 5, 40, 37}, {3, 4, 46, 41},   {2, 3, 31, 21},
+                          {6, 2, 18, 45}, {10, 10, 15, 14}, {20, 20, 23, 25}};
+    const POINT dirs[] = {{20, 0},   {20, -3},   {20, -10}, {16, -16}, {5, -20}, {0, -20},
+                          {-4, -20}, {-20, -20}, {-20, -7}, {-20, 0},  {-20, 1}, {-20, 12},
+                          {-9, 20},  {0, 20},    {2, 20},   {20, 20},  {20, 9},  {20, 1}};
+    const int count = int(sizeof(dirs) / sizeof(dirs[0]));
+    for (int b = 0; b < 6; ++b) {
+        const RECT &box = boxes[b];
+        const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+        for (int i = 0; i < count; ++i) {
+            for (int k : {0, 3, 9}) {
+                const POINT s = dirs[i], e = dirs[(i + k) % count];
+                for (int style = 0; style < 3; ++style) {
+                    if (style == 2 && k != 9)
+                        continue;
+                    Canvas d(48, 48);
+                    d.clear(RGB(255, 255, 255));
+                    HPEN p = CreatePen(style == 2 ? PS_DOT : PS_SOLID, 1, RGB(0, 0, 0));
+                    HBRUSH br = CreateSolidBrush(RGB(0, 160, 255));
+                    HGDIOBJ op = SelectObject(d.dc, p);
+                    HGDIOBJ ob = SelectObject(d.dc, style == 1 ? static_cast<HGDIOBJ>(br)
+                                                               : GetStockObject(NULL_BRUSH));
+                    SetBkMode(d.dc, OPAQUE);
+                    SetBkColor(d.dc, RGB(0, 200, 0));
+                    Pie(d.dc, box.left, box.top, box.right, box.bottom, cx + s.x, cy + s.y,
+                        cx + e.x, cy + e.y);
+                    SelectObject(d.dc, op);
+                    SelectObject(d.dc, ob);
+                    DeleteObject(p);
+                    DeleteObject(br);
+                    const char *kind[] = {"", "_brush", "_dot"};
+                    dump("pie_rays", num(b) + "_" + num(i) + "_" + num(k) + kind[style], d);
+                }
+            }
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1386,5 +1430,6 @@ int main(int argc, char **argv) {
     groupDepths();
     groupEllipsesDense();
     groupPiesDense();
+    groupPieRays();
     return std::fclose(g_out) == 0 ? 0 : 1;
 }

@@ -116,7 +116,11 @@ bool thinPieArc(const Box64 &box, POINT start, POINT end, std::vector<POINT> &ar
                 break;
             }
     }
-    const size_t length = (last + count - first) % count + 1;
+    size_t length = (last + count - first) % count + 1;
+    // Both rays along +x with an odd height: the arc starts and ends on the
+    // middle row's pixel a whole turn apart (the whole outline).
+    if (rs.y == 0 && rs.x > 0 && re.y == 0 && re.x > 0 && first == last)
+        length = count + 1;
     arc.reserve(length);
     for (size_t k = 0; k < length; ++k)
         arc.push_back(pixels[(first + k) % count].p);
