@@ -1358,8 +1358,8 @@ void groupPiesDense() {
 // Pies over boxes of each parity of width and height, the rays from the
 // centre pixel in directions that put pixel positions on them (the axes,
 // the diagonals, shallow and steep slopes), and start and end on one ray:
-// where the arc ends, where the radii run and what the brush fills; also
-// the dotted pattern along the radii.
+// where the arc ends, where the radii run and what the brush fills (also
+// without a pen); also the dotted pattern along the radii.
 void groupPieRays() {
     const RECT boxes[] = {{4, 5, 40, 37}, {3, 4, 46, 41},   {2, 3, 31, 21},
                           {6, 2, 18, 45}, {10, 10, 15, 14}, {20, 20, 23, 25}};
@@ -1373,25 +1373,31 @@ void groupPieRays() {
         for (int i = 0; i < count; ++i) {
             for (int k : {0, 3, 9}) {
                 const POINT s = dirs[i], e = dirs[(i + k) % count];
-                for (int style = 0; style < 3; ++style) {
+                for (int style = 0; style < 4; ++style) {
                     if (style == 2 && k != 9)
                         continue;
                     Canvas d(48, 48);
                     d.clear(RGB(255, 255, 255));
-                    HPEN p = CreatePen(style == 2 ? PS_DOT : PS_SOLID, 1, RGB(0, 0, 0));
+                    // 0: pen, 1: pen and brush, 2: dotted pen, 3: brush alone.
+                    HPEN p = style == 3
+                                 ? nullptr
+                                 : CreatePen(style == 2 ? PS_DOT : PS_SOLID, 1, RGB(0, 0, 0));
                     HBRUSH br = CreateSolidBrush(RGB(0, 160, 255));
-                    HGDIOBJ op = SelectObject(d.dc, p);
-                    HGDIOBJ ob = SelectObject(d.dc, style == 1 ? static_cast<HGDIOBJ>(br)
-                                                               : GetStockObject(NULL_BRUSH));
+                    HGDIOBJ op =
+                        SelectObject(d.dc, p ? static_cast<HGDIOBJ>(p) : GetStockObject(NULL_PEN));
+                    HGDIOBJ ob =
+                        SelectObject(d.dc, style == 1 || style == 3 ? static_cast<HGDIOBJ>(br)
+                                                                    : GetStockObject(NULL_BRUSH));
                     SetBkMode(d.dc, OPAQUE);
                     SetBkColor(d.dc, RGB(0, 200, 0));
                     Pie(d.dc, box.left, box.top, box.right, box.bottom, cx + s.x, cy + s.y,
                         cx + e.x, cy + e.y);
                     SelectObject(d.dc, op);
                     SelectObject(d.dc, ob);
-                    DeleteObject(p);
+                    if (p)
+                        DeleteObject(p);
                     DeleteObject(br);
-                    const char *kind[] = {"", "_brush", "_dot"};
+                    const char *kind[] = {"", "_brush", "_dot", "_nopen"};
                     dump("pie_rays", num(b) + "_" + num(i) + "_" + num(k) + kind[style], d);
                 }
             }

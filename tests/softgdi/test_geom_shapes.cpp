@@ -50,6 +50,28 @@ Mask drawnEllipse(RECT box, bool pen = true) {
     return c.painted();
 }
 
+// The thin outline of Ellipse over `box` (pen, no brush).
+Mask thinOutline(RECT box) {
+    Canvas c{64, 48, 32, {.fill = kWhite}};
+    Selected p(c.dc(), CreatePen(PS_SOLID, 1, kBlack));
+    Selected b(c.dc(), stock(NULL_BRUSH), false);
+    Ellipse(c.dc(), box.left, box.top, box.right, box.bottom);
+    return c.painted();
+}
+
+// Whether pixel x, y lies within 1.5 pixels of the ray from (cx, cy) in the
+// direction (dx, dy) (+x when zero) or within 2.5 pixels of (cx, cy), where
+// a pie's radii meet at its centre pixel.
+bool nearCentreRay(int x, int y, double cx, double cy, double dx, double dy) {
+    const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+    if (std::hypot(px, py) < 2.5)
+        return true;
+    if (std::hypot(dx, dy) < 1e-9)
+        dx = 1, dy = 0;
+    const double len = std::hypot(dx, dy);
+    return (px * dx + py * dy) / len > 0 && std::fabs(px * dy - py * dx) / len < 1.5;
+}
+
 class Shapes : public SoftgdiTest {
   protected:
     Canvas canvas{64, 48, 32, {.fill = kWhite}};
@@ -302,8 +324,9 @@ TEST_F(Shapes, RoundRectBetweenRectangleAndEllipse) {
 }
 
 // Pies sweep counter-clockwise on the screen from the start ray to the end
-// ray. The four quarters of an ellipse partition it with the null pen, and
-// with a pen their outlines and interiors together cover exactly the ellipse.
+// ray. The four quarters of an ellipse do not overlap with the null pen and
+// lie in the ellipse; with a pen their outlines and interiors together cover
+// exactly the ellipse.
 TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
     const RECT box{8, 4, 56, 44};
     const POINT top{32, 0}, left{0, 24}, bottom{32, 48}, right{64, 24};
@@ -321,9 +344,11 @@ TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
             for (size_t i = 0; i < m.on.size(); ++i)
                 all.on[i] = all.on[i] || m.on[i];
         }
-        EXPECT_EQ(all.firstDifference(drawnEllipse(box, withPen)), "") << withPen;
-        if (!withPen) {
+        if (withPen) {
+            EXPECT_EQ(all.firstDifference(drawnEllipse(box, true)), "");
+        } else {
             EXPECT_EQ(sum, all.count()) << "quarters overlap";
+            EXPECT_EQ(all.countOutside(drawnEllipse(box, false)), 0);
         }
     }
     // The first quarter (top to left) lies in the top-left quarter of the box.
@@ -335,16 +360,27 @@ TEST_F(Shapes, PieQuartersPartitionTheEllipse) {
     EXPECT_EQ(m.countOutside(rectMask(64, 48, RECT{box.left, box.top, 33, 25})), 0);
     // The radii meet at the centre of the box, (8 + 56) / 2, (4 + 44) / 2.
     EXPECT_TRUE(canvas.color(32, 24) == kBlack) << "the radii meet at the centre";
-    // Start and end on one ray: the whole ellipse.
+    // Start and end on one ray: the polygon of the whole thin outline, which
+    // holds every pixel of the ellipse inside that outline.
     draw(nullptr,
          [&](HDC dc) { Pie(dc, box.left, box.top, box.right, box.bottom, 60, 20, 61, 20); });
-    EXPECT_EQ(canvas.painted().firstDifference(drawnEllipse(box, false)), "");
+    const Mask whole = canvas.painted(), ellipse = drawnEllipse(box, false);
+    EXPECT_EQ(whole.countOutside(ellipse), 0);
+    Mask inside = minus(ellipse, thinOutline(box));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (nearCentreRay(x, y, 32, 24, 28, -4))
+                inside.at(x, y) = 0; // the radius runs there, the slit of the polygon
+    EXPECT_EQ(inside.countOutside(whole), 0);
 }
 
 // Random pies against a per-pixel model: the pixels of the ellipse (as
 // Ellipse fills it without a pen) whose centres' direction from the centre
 // lies counter-clockwise (on the screen) from the start ray and before the
-// end ray.
+// end ray. The radii run to the arc's end pixels, within a pixel of the rays,
+// and the brush's polygon runs through the outline's pixels (ThinPieArcEnds
+// holds their rule): pixels near a ray or on the thin outline are left out,
+// and so are small boxes and narrow sectors, whose arc may hold no pixel.
 TEST_F(Shapes, PiesMatchAngleModel) {
     std::mt19937 rng{3};
     std::uniform_int_distribution<int> coord(-10, 74);
@@ -357,23 +393,139 @@ TEST_F(Shapes, PiesMatchAngleModel) {
         const int l = std::min(box.left, box.right), r = std::max(box.left, box.right);
         const int t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
         const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, pi = 3.14159265358979323846;
+        // The rays' directions are taken from the centre pixel.
+        const int px = (l + r) / 2 - ((l + r) % 2 < 0), py = (t + b) / 2 - ((t + b) % 2 < 0);
         auto angle = [&](double x, double y) { return std::atan2(-(y - cy), x - cx); };
-        auto ccw = [&](double a) {
-            return std::fmod(a - angle(start.x, start.y) + 4 * pi, 2 * pi);
+        auto rayAngle = [&](POINT q) {
+            return q.x == px && q.y == py ? 0.0 : std::atan2(-double(q.y - py), double(q.x - px));
         };
-        const double sweep = ccw(angle(end.x, end.y));
+        auto ccw = [&](double a) { return std::fmod(a - rayAngle(start) + 4 * pi, 2 * pi); };
+        const double sweep = ccw(rayAngle(end));
+        if (r - l < 8 || b - t < 8 || (sweep > 1e-12 && sweep < 0.35))
+            continue; // a narrow sector may hold no pixel position: the arc then runs round
         Mask area = drawnEllipse(box, false);
         Mask got = canvas.painted();
+        const Mask ring = thinOutline(RECT{l, t, r, b});
+        auto nearRay = [&](int x, int y, POINT q) {
+            return nearCentreRay(x, y, cx, cy, q.x - px, q.y - py);
+        };
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
                 const double a = ccw(angle(x + 0.5, y + 0.5));
-                if (std::fabs(x + 0.5 - cx) + std::fabs(y + 0.5 - cy) < 1e-9 || a < 1e-9 ||
-                    std::fabs(a - sweep) < 1e-9 || 2 * pi - a < 1e-9)
-                    continue; // on a ray or at the centre: the tie rules decide
+                if (nearRay(x, y, start) || nearRay(x, y, end) || ring.get(x, y))
+                    continue;
                 const bool in = area.get(x, y) && (sweep < 1e-12 || a < sweep);
-                ASSERT_EQ(got.get(x, y), in) << "(" << x << ", " << y << ") case " << i;
+                ASSERT_EQ(got.get(x, y), in)
+                    << "(" << x << ", " << y << ") case " << i << " box " << box.left << ","
+                    << box.top << "," << box.right << "," << box.bottom << " " << start.x << ","
+                    << start.y << " " << end.x << "," << end.y;
             }
     }
+}
+
+// Where a thin pie's arc ends. A pixel's position is its offset from the
+// centre pixel C = ((left + right) / 2, (top + bottom) / 2), rounded down,
+// moved one pixel towards C on an axis of even extent when the pixel lies
+// left of (above) C; a ray is the given point less C. The arc runs
+// counter-clockwise along the thin ellipse's outline from the first pixel
+// whose position lies past the start ray to the last whose position lies
+// before the end ray; a position on a ray lies past it when the ray points
+// up (or along -x), before it when the ray points down; a start ray along +x
+// starts the arc at the upper (or only) middle pixel of the right side. The
+// radii run from the last pixel to C and from C to the first, the brush
+// fills the polygon of the arc's pixels and C (with the null pen too).
+TEST_F(Shapes, ThinPieArcEnds) {
+    struct Case {
+        RECT box;
+        POINT start, end, first, last;
+    } cases[] = {
+        // 36 x 32, C (22, 21). Start along +x: (39, 20), at (17, 0). End straight
+        // up: (22, 5) at (0, -15) lies on the ray, so past it; (23, 5) at
+        // (1, -15) is the last before it.
+        {{4, 5, 40, 37}, {62, 21}, {22, -19}, {39, 20}, {23, 5}},
+        // Start straight up: (22, 5) is the first past it. End along -x:
+        // (4, 20) and (4, 21) sit at (-17, 0), on the ray, past it; (4, 19) at
+        // (-17, -1) is before it.
+        {{4, 5, 40, 37}, {22, -19}, {-18, 21}, {22, 5}, {4, 19}},
+        // Start ray (39, -10): (38, 16) at (16, -4) lies before it although its
+        // centre lies past it; (38, 15) at (16, -5) is the first past. End ray
+        // (18, -36): (29, 7) at (7, -13) before, (28, 6) at (6, -14) past.
+        {{4, 5, 40, 37}, {61, 11}, {40, -15}, {38, 15}, {29, 7}},
+        // 43 x 37, C (24, 22): positions are plain offsets. Start ray (-20, 5)
+        // points down: (4, 27) at (-20, 5) lies on it, before; the arc starts
+        // at (4, 28). End along +x: the last pixel on it, (45, 22).
+        {{3, 4, 46, 41}, {4, 27}, {44, 22}, {4, 28}, {45, 22}},
+        // 29 x 18, C (16, 12), even height only. Start straight down: (16, 20)
+        // at (0, 8) lies on it, before; the first is (17, 20) at (1, 8). End ray
+        // (20, -10) points up: (26, 6) at (10, -5) lies on it, past; the last is
+        // (27, 6) at (11, -5).
+        {{2, 3, 31, 21}, {16, 30}, {36, 2}, {17, 20}, {27, 6}},
+    };
+    for (const Case &c : cases) {
+        const RECT &box = c.box;
+        const POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) {
+            EXPECT_TRUE(Pie(dc, box.left, box.top, box.right, box.bottom, c.start.x, c.start.y,
+                            c.end.x, c.end.y));
+        });
+        const Mask outline = canvas.ofColor(kBlack), fill = canvas.ofColor(kRed);
+        // The expected arc: the ellipse's outline pixels from first to last,
+        // counter-clockwise about the box centre.
+        const Mask ring = thinOutline(box);
+        std::vector<POINT> ringPixels;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (ring.get(x, y))
+                    ringPixels.push_back(POINT{x, y});
+        auto turn = [&](POINT q) {
+            const double a = std::atan2(-(2.0 * q.y + 1 - box.top - box.bottom),
+                                        2.0 * q.x + 1 - box.left - box.right);
+            return a < 0 ? a + 2 * 3.14159265358979323846 : a;
+        };
+        std::sort(ringPixels.begin(), ringPixels.end(),
+                  [&](POINT a, POINT b) { return turn(a) < turn(b); });
+        auto at = [&](POINT q) {
+            return size_t(std::find_if(ringPixels.begin(), ringPixels.end(),
+                                       [&](POINT r) { return r.x == q.x && r.y == q.y; }) -
+                          ringPixels.begin());
+        };
+        const size_t i0 = at(c.first), i1 = at(c.last), n = ringPixels.size();
+        ASSERT_LT(i0, n);
+        ASSERT_LT(i1, n);
+        std::vector<POINT> polygon;
+        for (size_t k = 0; k <= (i1 + n - i0) % n; ++k)
+            polygon.push_back(ringPixels[(i0 + k) % n]);
+        const std::vector<POINT> arcPixels = polygon;
+        polygon.push_back(centre);
+        // The radii: the polyline last - C - first (first lies on the arc).
+        const POINT radii[3] = {c.last, centre, c.first};
+        draw(CreatePen(PS_SOLID, 1, kBlack), [&](HDC dc) { EXPECT_TRUE(Polyline(dc, radii, 3)); });
+        Mask expected = canvas.ofColor(kBlack);
+        for (POINT q : arcPixels)
+            expected.at(q.x, q.y) = 1;
+        EXPECT_EQ(outline.firstDifference(expected), "") << box.left << "," << box.top;
+        draw(nullptr,
+             [&](HDC dc) { EXPECT_TRUE(Polygon(dc, polygon.data(), int(polygon.size()))); });
+        const Mask polygonFill = canvas.ofColor(kRed);
+        EXPECT_EQ(fill.firstDifference(minus(polygonFill, expected)), "")
+            << box.left << "," << box.top;
+        // Without a pen the brush fills that polygon whole.
+        draw(nullptr, [&](HDC dc) {
+            EXPECT_TRUE(Pie(dc, box.left, box.top, box.right, box.bottom, c.start.x, c.start.y,
+                            c.end.x, c.end.y));
+        });
+        EXPECT_EQ(canvas.ofColor(kRed).firstDifference(polygonFill), "")
+            << box.left << "," << box.top;
+    }
+    // Both rays along +x with an odd height: the whole outline and the radius.
+    const RECT box{3, 4, 46, 41};
+    draw(CreatePen(PS_SOLID, 1, kBlack),
+         [&](HDC dc) { EXPECT_TRUE(Pie(dc, 3, 4, 46, 41, 60, 22, 50, 22)); });
+    const Mask whole = canvas.ofColor(kBlack);
+    Mask expected = thinOutline(box);
+    for (int x = 24; x <= 45; ++x)
+        expected.at(x, 22) = 1;
+    EXPECT_EQ(whole.firstDifference(expected), "");
 }
 
 // Triangles of a jittered grid, or a fan, drawn one by one with Polygon

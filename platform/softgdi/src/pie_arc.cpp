@@ -43,7 +43,9 @@ bool thinPieArc(const Box64 &box, POINT start, POINT end, std::vector<POINT> &ar
     if (box.width() < 3 || box.height() < 3 || box.width() > kPieArcLimit ||
         box.height() > kPieArcLimit)
         return false;
-    PixRegion full = thinEllipseArea(box, box.inset(-1, -1));
+    // The area lies inside the box, so the box is window enough (and stays
+    // within the coordinate range of a region).
+    PixRegion full = thinEllipseArea(box, box);
     PixRegion outline = full;
     outline.subtract(erode4(full));
     const int64_t cx2 = box.left + box.right, cy2 = box.top + box.bottom;

@@ -245,19 +245,33 @@ bool drawWidePie(Dc &dc, const PenInfo &pen, const Box64 &window, const Box64 &b
 }
 
 // A pie is the sector of the ellipse from the start ray counter-clockwise to
-// the end ray. Its outline is the arc (the ellipse outline within the
-// sector) and the two radii from the centre to the arc's ends; dashes run
-// along the arc from its start, then down the end radius and up the start
-// radius.
+// the end ray. Its outline is the arc and the two radii from the centre to
+// the arc's ends; dashes run along the arc from its start, then down the end
+// radius and up the start radius. With a thin pen or none, the arc's ends and
+// the brush's polygon are the reference GDI's (pie_arc.h); boxes beyond that
+// rule's limits and other pens take the outline pixels within the sector of
+// the rays.
 bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
     const Box64 window = paintWindow(dc);
     if (window.empty() || box.empty())
         return false;
     const PenInfo pen = penInfo(dc);
     const Brush *brush = dc.st.brush.get();
-    if (pen.null)
+    std::vector<POINT> arcPixels;
+    if (pen.null) {
+        // The brush fills the polygon of the arc's pixels and the centre
+        // pixel, as under a thin pen (its outline left unpainted).
+        if (thinPieArc(box, start, end, arcPixels)) {
+            std::vector<std::vector<POINT>> figure(1, std::move(arcPixels));
+            figure[0].push_back(POINT{clampToInt(floorDiv(box.left + box.right, 2)),
+                                      clampToInt(floorDiv(box.top + box.bottom, 2))});
+            PixRegion area;
+            return polygonArea(figure, ALTERNATE, window, INT64_MAX, area) &&
+                   paintBrushArea(dc, area, brush);
+        }
         return paintBrushArea(dc, sectorArea(box, start, end, nullPenEllipse(box, window), window),
                               brush);
+    }
     if (!pen.thin() && !pen.insideFrame && pen.width <= kChainPenLimit)
         return drawWidePie(dc, pen, window, box, start, end);
     PixRegion arc, interior;
@@ -265,7 +279,6 @@ bool drawPie(Dc &dc, const Box64 &box, POINT start, POINT end) {
     const Box64 pathBox = pen.insideFrame ? box.inset(pen.width / 2, pen.width / 2) : box;
     const POINT centre = centrePixel(pathBox);
     const POINT startEnd = arcPixel(pathBox, start), endEnd = arcPixel(pathBox, end);
-    std::vector<POINT> arcPixels;
     if (pen.thin() && thinPieArc(box, start, end, arcPixels)) {
         // The outline is the closed polyline of the arc's pixels and the
         // centre pixel: each pixel painted once, the dashes running along the
