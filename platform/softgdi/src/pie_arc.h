@@ -3,8 +3,10 @@
 // The arc runs counter-clockwise (on the screen) along the stepped outline
 // (ellipse_steps.h) from the first pixel past the start ray to the last pixel
 // before the end ray; the radii are thin lines from the arc's last pixel to
-// the centre pixel and from the centre pixel to the arc's first pixel, and
-// the brush fills the polygon of the arc's pixels and the centre pixel.
+// the centre pixel and from the centre pixel to the arc's first pixel (the
+// outline is that closed polyline, each pixel once, dashes running along it
+// in that order), and the brush fills the polygon of the arc's pixels and
+// the centre pixel, with or without a pen.
 //
 // Which pixels lie past a ray is decided on pixel positions relative to the
 // centre pixel C = (floor((left + right) / 2), floor((top + bottom) / 2)),
@@ -19,7 +21,9 @@
 // - a position on the ray lies past it when the ray points into the upper
 //   half (or along -x) and before it when the ray points into the lower half;
 //   on the +x axis the arc starts at the outline's first pixel and ends at
-//   the last pixel on that axis.
+//   the last pixel on that axis (a whole turn when both rays lie there).
+// A sector holding no pixel position between its rays thus runs the whole
+// way round but for a pixel, as the reference's does.
 #pragma once
 
 #include "geom.h"
