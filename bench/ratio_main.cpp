@@ -19,8 +19,9 @@ namespace {
 class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> nsPerIteration;
-    std::map<std::string, double> extraFrames; // peak memory beyond the caller's surfaces
-    std::map<std::string, double> counters;    // "benchmark:counter", a figure of its own
+    // "benchmark:counter": figures of their own, and extra_frames, the peak
+    // memory beyond the caller's surfaces.
+    std::map<std::string, double> counters;
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -32,9 +33,6 @@ class Collector : public benchmark::ConsoleReporter {
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            auto c = run.counters.find("extra_frames");
-            if (c != run.counters.end())
-                extraFrames[run.benchmark_name()] = c->second.value;
             for (const auto &counter : run.counters)
                 counters[run.benchmark_name() + ":" + counter.first] = counter.second.value;
         }
@@ -69,8 +67,9 @@ int main(int argc, char **argv) {
                     r.target.empty() ? ""
                     : met            ? "ok"
                                      : "MISSED");
-        auto extra = collector.extraFrames.find(r.memoryOf.empty() ? r.measured : r.memoryOf);
-        if (extra != collector.extraFrames.end())
+        auto extra = collector.counters.find((r.memoryOf.empty() ? r.measured : r.memoryOf) +
+                                             ":extra_frames");
+        if (extra != collector.counters.end())
             std::printf("  peak extra memory %.2f frames", extra->second);
         std::printf("\n");
     }

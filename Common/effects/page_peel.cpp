@@ -493,8 +493,8 @@ int32_t effectPagePeel(const EffectCall &call) {
     if (c.Width <= 0 || c.Height <= 0)
         return EFX_OK;
     // A plain true-colour DIB destination gets a work image of its own
-    // format as a DIB section, whose flaps' greys are written straight into
-    // its rows (paintGreysDirect).
+    // format as a DIB section, whose blank flaps are written straight into
+    // its rows (paintFlapDirect).
     WorkSurface work;
     const int depth = plainDibDepth(c.DestDC);
     const BITMAPINFO info = topDownDibInfo(c.Width, c.Height, depth);

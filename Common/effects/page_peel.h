@@ -56,6 +56,18 @@ PeelPieces peelPieces(int32_t variant, int64_t W, int64_t H);
 int32_t peelPieceStep(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
                       HDC flapPicture);
 
+// A work image's pixels, for a blank flap written straight into them: its
+// top row, the bytes from one row to the next (negative for rows stored
+// bottom-up), its extent and bytes per pixel (3 or 4: plain 24- or 32-bit
+// rows). Only its maker knows the rows' order for sure: GDI does not say
+// which way a DIB section's rows run.
+struct WorkBits {
+    BYTE *top;
+    ptrdiff_t stride;
+    int64_t width, height;
+    int pixelBytes;
+};
+
 // What a step needs to repaint only what changed since the piece's last
 // step at distance `before` (below t): two plain regions to work in.
 // `limited` tells whether the step painted only those pixels.
@@ -69,19 +81,8 @@ struct PeelChange {
 // work image that holds that step's result: the same pixels as
 // peelPieceStep, painting only those that can differ. Valid when the raster
 // operation ignores the destination and the source does not change between
-// the steps. A null change is peelPieceStep.
-// A work image's pixels, for a blank flap's greys written straight into
-// them: its top row, the bytes from one row to the next (negative for rows
-// stored bottom-up), its extent and bytes per pixel (3 or 4: plain 24- or
-// 32-bit rows). Only its maker knows the rows' order for sure: GDI does not
-// say which way a DIB section's rows run.
-struct WorkBits {
-    BYTE *top;
-    ptrdiff_t stride;
-    int64_t width, height;
-    int pixelBytes;
-};
-
+// the steps. A null change is peelPieceStep. With `bits`, a blank flap is
+// written straight into the work image's rows (the same pixels).
 int32_t peelPieceStepFrom(const EffectContext &c, HDC work, const PeelPiece &p, int64_t t,
                           PeelChange *change, HDC flapPicture, const WorkBits *bits = nullptr);
 
