@@ -53,8 +53,66 @@ struct Piece {
 struct Recording {
     HDC dest = nullptr, source = nullptr;
     std::vector<Piece> pieces;
+    // A family that writes pixels straight into a DIB-section destination's
+    // memory (the wave) delivers them outside every recorded call: the
+    // destination as the last call left it, compared before the next call
+    // and at the end, shows them (null for the other families).
+    uint32_t *frame = nullptr;
+    std::vector<uint32_t> seen;
 };
 Recording *gRecording = nullptr;
+
+// Families whose frames are written straight into the destination's pixels.
+bool writesStraight(UINT code) {
+    return code >= EFX_EFFECT_WAVE_FIRST && code <= EFX_EFFECT_WAVE_LAST;
+}
+
+// The pixels of the destination changed since the last call, as pieces read
+// from the source frame at the same place: in each changed row its span from
+// the first to the last changed pixel, rows of one span merged.
+void noteStraightWrites(Recording &rec) {
+    if (!rec.frame)
+        return;
+    Piece run{0, 0, 0, 0, 0, 0, 0};
+    auto flush = [&] {
+        if (run.h > 0)
+            rec.pieces.push_back(run);
+        run.h = 0;
+    };
+    for (int y = 0; y < kFrameH; ++y) {
+        const uint32_t *now = rec.frame + size_t(y) * kFrameW;
+        const uint32_t *was = rec.seen.data() + size_t(y) * kFrameW;
+        int x0 = 0, x1 = kFrameW;
+        while (x0 < kFrameW && now[x0] == was[x0])
+            ++x0;
+        while (x1 > x0 && now[x1 - 1] == was[x1 - 1])
+            --x1;
+        if (x0 == x1) {
+            flush();
+            continue;
+        }
+        if (run.h > 0 && run.x == x0 && run.w == x1 - x0 && run.y + run.h == y) {
+            ++run.h;
+            continue;
+        }
+        flush();
+        run = Piece{x0, y, x1 - x0, 1, 0, x0, y};
+    }
+    flush();
+}
+
+// Before a recorded call into the destination: what was written straight
+// into it since the last one.
+void beforeCall(HDC dc) {
+    if (gRecording && dc == gRecording->dest)
+        noteStraightWrites(*gRecording);
+}
+// After it: the destination as the call left it.
+void afterCall(HDC dc) {
+    Recording *rec = gRecording;
+    if (rec && rec->frame && dc == rec->dest)
+        std::memcpy(rec->seen.data(), rec->frame, kFrameBytes);
+}
 
 using BitBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, DWORD);
 using StretchBltFn = BOOL(WINAPI *)(HDC, int, int, int, int, HDC, int, int, int, int, DWORD);
@@ -91,11 +149,15 @@ PatBltFn gPatBlt = nullptr;
 ScrollDcFn gScrollDC = nullptr;
 
 BOOL WINAPI recordBitBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, int sy, DWORD rop) {
+    beforeCall(d);
     note(d, x, y, w, h, s, sx, sy);
-    return gBitBlt(d, x, y, w, h, s, sx, sy, rop);
+    const BOOL done = gBitBlt(d, x, y, w, h, s, sx, sy, rop);
+    afterCall(d);
+    return done;
 }
 BOOL WINAPI recordStretchBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, int sy, int sw,
                              int sh, DWORD rop) {
+    beforeCall(d);
     // The destination rectangle, read from the source's rectangle corner
     // (a plain loop copies as many bytes whatever the scale or mirror).
     const int sl = std::min(sx, sx + sw + (sw < 0 ? 1 : 0));
@@ -110,16 +172,22 @@ BOOL WINAPI recordStretchBlt(HDC d, int x, int y, int w, int h, HDC s, int sx, i
         p.dh = int(ah);
         p.sl = sl, p.st = st, p.sw = int(asw), p.sh = int(ash);
     }
-    return gStretchBlt(d, x, y, w, h, s, sx, sy, sw, sh, rop);
+    const BOOL done = gStretchBlt(d, x, y, w, h, s, sx, sy, sw, sh, rop);
+    afterCall(d);
+    return done;
 }
 BOOL WINAPI recordPatBlt(HDC d, int x, int y, int w, int h, DWORD rop) {
+    beforeCall(d);
     note(d, x, y, w, h, nullptr, 0, 0);
-    return gPatBlt(d, x, y, w, h, rop);
+    const BOOL done = gPatBlt(d, x, y, w, h, rop);
+    afterCall(d);
+    return done;
 }
 // A scroll moves the pixels of its rectangle by (dx, dy) inside the clip
 // rectangle: one copy within the destination frame.
 BOOL WINAPI recordScrollDC(HDC d, int dx, int dy, const RECT *scroll, const RECT *clip, HRGN update,
                            LPRECT updateBox) {
+    beforeCall(d);
     if (scroll) {
         const RECT &limit = clip ? *clip : *scroll;
         const int64_t x0 = std::max<int64_t>(int64_t(scroll->left) + dx, limit.left);
@@ -129,7 +197,9 @@ BOOL WINAPI recordScrollDC(HDC d, int dx, int dy, const RECT *scroll, const RECT
         if (x1 > x0 && y1 > y0)
             note(d, x0, y0, x1 - x0, y1 - y0, d, x0 - dx, y0 - dy);
     }
-    return gScrollDC(d, dx, dy, scroll, clip, update, updateBox);
+    const BOOL done = gScrollDC(d, dx, dy, scroll, clip, update, updateBox);
+    afterCall(d);
+    return done;
 }
 
 // The library's import slots of one symbol: the relocations of its dynamic
@@ -235,8 +305,13 @@ const std::vector<Piece> &piecesOf(UINT code, BenchSurface &src, BenchSurface &d
     }
     Recording rec;
     rec.dest = dst.dc, rec.source = src.dc;
+    if (writesStraight(code)) {
+        rec.frame = dst.bits;
+        rec.seen.assign(dst.bits, dst.bits + size_t(kFrameW) * kFrameH);
+    }
     gRecording = &rec;
     runFamily(dst.dc, src.dc, kFrameW, kFrameH, code);
+    noteStraightWrites(rec);
     gRecording = nullptr;
     for (int i = 0; i < kHooks; ++i)
         swapSlots(slots[i], nullptr, saved[i].data());

@@ -13,9 +13,13 @@
 // Each frame rebuilds the displacement map for its phase, moves the
 // captured lines whose place changed into a frame buffer (kept from frame
 // to frame), writes it into the capture and copies the capture to the
-// destination; the last copy writes the undistorted capture back. No
-// progress is reported and no delay waited: the delay argument is the
-// wave's speed and the grain its wavelength.
+// destination; the last copy writes the undistorted capture back. When the
+// destination is a memory DC holding a DIB section of the capture's format
+// under a plain rectangular clip, the frames skip the frame buffer and the
+// copy through the capture: the lines whose place changed are written
+// straight from the capture into the destination's pixels. No progress is
+// reported and no delay waited: the delay argument is the wave's speed and
+// the grain its wavelength.
 //
 // The capture holds the visible part of the rectangle only (what the
 // destination can show of it), so its size never follows the caller's
@@ -283,6 +287,96 @@ bool drawFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layou
     return true;
 }
 
+// The destination's own pixels over the capture's area, when a frame may be
+// written straight into them: a memory DC holding a plain DIB section of
+// the capture's depth, painted 1:1 from the origin, its clip the plain
+// rectangle the capture was cut to. Nothing else paints into a memory DC
+// during the run, so the destination keeps the previous frame and a frame
+// writes only the lines whose place changed.
+struct DirectRows {
+    BYTE *origin = nullptr; // the capture area's first pixel in the destination
+    ptrdiff_t stride = 0;   // from one row to the next (negative for bottom-up rows)
+    BYTE *row(int64_t r) const { return origin + ptrdiff_t(r) * stride; }
+};
+
+bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, DirectRows &out) {
+    if (GetObjectType(dc) != OBJ_MEMDC || plainDibDepth(dc) != depth ||
+        !bitmapHolds(dc, x, y, w, h))
+        return false;
+#ifdef _WIN32
+    POINT viewport{}, window{};
+    if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window) || viewport.x != 0 ||
+        viewport.y != 0 || window.x != 0 || window.y != 0)
+        return false;
+#endif
+    RECT box{};
+    if (GetClipBox(dc, &box) != SIMPLEREGION || box.left > x || box.top > y ||
+        int64_t(box.right) < int64_t(x) + w || int64_t(box.bottom) < int64_t(y) + h)
+        return false;
+    DIBSECTION ds{};
+    if (GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), int(sizeof ds), &ds) != int(sizeof ds) ||
+        !ds.dsBm.bmBits || ds.dsBm.bmWidthBytes <= 0)
+        return false;
+    const ptrdiff_t stride = ds.dsBm.bmWidthBytes;
+    const bool topDown = ds.dsBmih.biHeight < 0;
+    const ptrdiff_t firstRow = topDown ? ptrdiff_t(y) : ptrdiff_t(ds.dsBm.bmHeight) - 1 - y;
+    out.origin =
+        static_cast<BYTE *>(ds.dsBm.bmBits) + firstRow * stride + ptrdiff_t(x) * (depth / 8);
+    out.stride = topDown ? stride : -stride;
+    return true;
+}
+
+// One frame of phase f written straight into the destination (directRows)
+// from the capture's pixels, which stay as taken. `map` holds the previous
+// frame's entries (before the first frame the plain picture's: line j
+// shows line j); only the lines whose entry changed are written. The last
+// piece of the frame goes through BitBlt, so that every frame ends in one
+// paint of the destination as on the other paths (a frame that moves
+// nothing paints its first pixel again, unchanged).
+void drawDirectFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layout, double f,
+                     const BYTE *captured, int32_t *map, const DirectRows &out, HDC capture,
+                     HDC dest, int32_t x, int32_t y) {
+    markChangedMap(v, lines, f, map);
+    const size_t rb = size_t(layout.rowBytes), b = size_t(layout.bitsPerPixel / 8);
+    flushGdi(); // the previous frame's paint is in the destination's memory
+    if (rows) {
+        const size_t bytes = size_t(layout.width) * b;
+        int64_t pending = -1; // the last changed row seen, written once a later one turns up
+        for (int64_t j = 0; j < lines.count; ++j) {
+            if (map[j] >= 0)
+                continue;
+            map[j] = ~map[j];
+            if (pending >= 0)
+                std::memcpy(out.row(pending), captured + size_t(map[pending]) * rb, bytes);
+            pending = j;
+        }
+        if (pending >= 0)
+            BitBlt(dest, x, y + int32_t(pending), layout.width, 1, capture, 0, map[pending],
+                   SRCCOPY);
+        else
+            BitBlt(dest, x, y, 1, 1, capture, 0, map[0], SRCCOPY);
+        return;
+    }
+    int32_t *runs = map + lines.count;
+    const size_t n = columnRuns(map, lines.count, false, runs);
+    if (n == 0) {
+        BitBlt(dest, x, y, 1, 1, capture, map[0], 0, SRCCOPY);
+        return;
+    }
+    const int32_t last = layout.height - 1;
+    for (int32_t r = 0; r <= last; ++r) {
+        const BYTE *in = captured + size_t(r) * rb;
+        BYTE *to = out.row(r);
+        const size_t end = r == last ? n - 1 : n;
+        for (size_t i = 0; i < end; ++i) {
+            const int32_t *run = runs + 3 * i;
+            copyRun(to + size_t(run[0]) * b, in + size_t(run[1]) * b, size_t(run[2]) * b);
+        }
+    }
+    const int32_t *run = runs + 3 * (n - 1);
+    BitBlt(dest, x + run[0], y + last, run[2], 1, capture, run[1], last, SRCCOPY);
+}
+
 } // namespace
 
 int32_t effectWave(const EffectCall &call) {
@@ -360,11 +454,17 @@ int32_t effectWave(const EffectCall &call) {
     lines.first = rows ? vis.y0 : vis.x0;
     lines.count = rows ? capH : capW;
     lines.mirrored = call.variant == 1 || call.variant == 3;
-    // The capture's bytes as taken, the frame buffer (none when the frames
-    // are written into the capture) and the map, for the column wave of
-    // whole-byte pixels with room for its runs (columnRuns).
+    // Frames written straight into the destination read the capture, which
+    // stays as taken; the others need the capture's bytes as taken and a
+    // frame buffer (none when the frames are written into the capture).
+    // Then the map, for the column wave of whole-byte pixels with room for
+    // its runs (columnRuns).
+    DirectRows direct;
+    const bool straight =
+        sectionBits && directRows(w.DestDC, layout.bitsPerPixel, capX, capY, capW, capH, direct);
     LockedBlock captured, frame, map;
-    if (!captured.make(layout.bytes) || (!sectionBits && !frame.make(layout.bytes)) ||
+    if ((!straight && !captured.make(layout.bytes)) ||
+        (!straight && !sectionBits && !frame.make(layout.bytes)) ||
         !map.make(uint64_t(lines.count) * (rows || layout.bitsPerPixel < 8 ? 1 : 4) *
                   sizeof(int32_t)))
         return EFX_ERR_RESOURCE;
@@ -373,6 +473,22 @@ int32_t effectWave(const EffectCall &call) {
 
     BitBlt(w.DestDC, w.X, w.Y, w.Width, w.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
     BitBlt(capture.dc(), 0, 0, capW, capH, w.DestDC, capX, capY, SRCCOPY);
+    const double step = (1000.0 - wave.speed) / 1000.0;
+    const double limit = 2.0 * wave.cycles * kPi;
+    if (straight) {
+        // The destination shows the capture: line j shows line j.
+        flushGdi();
+        for (int64_t j = 0; j < lines.count; ++j)
+            mapEntries[j] = int32_t(j);
+        double f = 0.0;
+        do {
+            drawDirectFrame(wave, lines, rows, layout, f, sectionBits, mapEntries, direct,
+                            capture.dc(), w.DestDC, capX, capY);
+            f -= step;
+        } while (std::fabs(std::trunc(f)) < limit);
+        BitBlt(w.DestDC, capX, capY, capW, capH, capture.dc(), 0, 0, SRCCOPY);
+        return EFX_OK;
+    }
     if (sectionBits) {
         flushGdi();
         std::memcpy(captured.bytes(), sectionBits, size_t(layout.bytes));
@@ -381,8 +497,6 @@ int32_t effectWave(const EffectCall &call) {
         return EFX_ERR_PIXELS;
     }
 
-    const double step = (1000.0 - wave.speed) / 1000.0;
-    const double limit = 2.0 * wave.cycles * kPi;
     double f = 0.0;
     bool first = true;
     do {
