@@ -132,14 +132,28 @@ bool note(HDC dc, int64_t x, int64_t y, int64_t w, int64_t h, HDC src, int64_t s
         y += h, h = -h;
     int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
     int64_t x1 = std::min<int64_t>(x + w, kFrameW), y1 = std::min<int64_t>(y + h, kFrameH);
-    if (from != 2) { // the source's frame bounds the piece as well
+    // A work image of the family (neither the caller's source nor the
+    // destination) may be larger than a frame: only its origin and the
+    // destination's frame bound its piece, and the floor reads as many
+    // pixels from a point of the source frame that holds them. The caller's
+    // frames bound theirs on every side.
+    const bool workImage = src && src != rec->source && src != rec->dest;
+    if (from != 2) {
         x0 = std::max<int64_t>(x0, x - sx), y0 = std::max<int64_t>(y0, y - sy);
-        x1 = std::min<int64_t>(x1, x - sx + kFrameW), y1 = std::min<int64_t>(y1, y - sy + kFrameH);
+        if (!workImage) {
+            x1 = std::min<int64_t>(x1, x - sx + kFrameW);
+            y1 = std::min<int64_t>(y1, y - sy + kFrameH);
+        }
     }
     if (x1 <= x0 || y1 <= y0)
         return false;
-    rec->pieces.push_back(Piece{int(x0), int(y0), int(x1 - x0), int(y1 - y0), from,
-                                int(sx + (x0 - x)), int(sy + (y0 - y))});
+    int64_t px = sx + (x0 - x), py = sy + (y0 - y);
+    if (workImage) {
+        px = std::min<int64_t>(std::max<int64_t>(px, 0), kFrameW - (x1 - x0));
+        py = std::min<int64_t>(std::max<int64_t>(py, 0), kFrameH - (y1 - y0));
+    }
+    rec->pieces.push_back(
+        Piece{int(x0), int(y0), int(x1 - x0), int(y1 - y0), from, int(px), int(py)});
     return true;
 }
 
