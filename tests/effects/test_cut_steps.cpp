@@ -352,6 +352,9 @@ const Case kExchangeCases[] = {
     {32, 32, 40, 32, 40, 32, 3, 2, 31, 25, 5, 3, 3, false, SRCINVERT},
     {32, 32, 48, 40, 48, 40, 2, 1, 30, 27, 9, 6, 4, false, SRCCOPY, true},
     {32, 32, 21, 19, 21, 19, 0, 0, 21, 19, 0, 0, 1},
+    // Even extents (the phase change on a step, a multiple of the grain).
+    {32, 32, 40, 30, 40, 30, 0, 0, 40, 30, 0, 0, 4},
+    {24, 24, 30, 28, 34, 30, 1, 1, 28, 26, 2, 1, 7, true},
 };
 
 TEST_F(CutSteps, ExchangeStepsMatchTheWholeStepComposition) {
