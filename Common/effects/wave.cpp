@@ -17,9 +17,10 @@
 // destination is a memory DC holding a DIB section of the capture's format
 // under a plain rectangular clip, the frames skip the frame buffer and the
 // copy through the capture: the lines whose place changed are written
-// straight from the capture into the destination's pixels. No progress is
-// reported and no delay waited: the delay argument is the wave's speed and
-// the grain its wavelength.
+// straight from the capture into the destination's pixels, or from the
+// source's own pixels where the new picture is a plain copy of them (then
+// no capture is made at all). No progress is reported and no delay waited:
+// the delay argument is the wave's speed and the grain its wavelength.
 //
 // The capture holds the visible part of the rectangle only (what the
 // destination can show of it), so its size never follows the caller's
@@ -299,7 +300,11 @@ struct DirectRows {
     BYTE *row(int64_t r) const { return origin + ptrdiff_t(r) * stride; }
 };
 
-bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, DirectRows &out) {
+// The same for the pixels a frame reads (`forWriting` false): a memory DC
+// holding a plain DIB section of that depth over the whole area (a clip
+// does not bound what a copy reads).
+bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, bool forWriting,
+                DirectRows &out) {
     if (GetObjectType(dc) != OBJ_MEMDC || plainDibDepth(dc) != depth ||
         !bitmapHolds(dc, x, y, w, h))
         return false;
@@ -310,8 +315,8 @@ bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, D
         return false;
 #endif
     RECT box{};
-    if (GetClipBox(dc, &box) != SIMPLEREGION || box.left > x || box.top > y ||
-        int64_t(box.right) < int64_t(x) + w || int64_t(box.bottom) < int64_t(y) + h)
+    if (forWriting && (GetClipBox(dc, &box) != SIMPLEREGION || box.left > x || box.top > y ||
+                       int64_t(box.right) < int64_t(x) + w || int64_t(box.bottom) < int64_t(y) + h))
         return false;
     DIBSECTION ds{};
     if (GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), int(sizeof ds), &ds) != int(sizeof ds) ||
@@ -326,18 +331,26 @@ bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, D
     return true;
 }
 
+// Where a frame reads the picture it displaces: the capture, or the
+// source's own pixels where they are what the destination was painted with.
+struct Picture {
+    DirectRows rows;
+    HDC dc;
+    int32_t x, y; // the captured area's corner in it
+};
+
 // One frame of phase f written straight into the destination (directRows)
-// from the capture's pixels, which stay as taken. `map` holds the previous
+// from the picture's pixels, which stay as they are. `map` holds the previous
 // frame's entries (before the first frame the plain picture's: line j
 // shows line j); only the lines whose entry changed are written. The last
 // piece of the frame goes through BitBlt, so that every frame ends in one
 // paint of the destination as on the other paths (a frame that moves
 // nothing paints its first pixel again, unchanged).
 void drawDirectFrame(const Wave &v, const Lines &lines, bool rows, const Layout &layout, double f,
-                     const BYTE *captured, int32_t *map, const DirectRows &out, HDC capture,
-                     HDC dest, int32_t x, int32_t y) {
+                     const Picture &in, int32_t *map, const DirectRows &out, HDC dest, int32_t x,
+                     int32_t y) {
     markChangedMap(v, lines, f, map);
-    const size_t rb = size_t(layout.rowBytes), b = size_t(layout.bitsPerPixel / 8);
+    const size_t b = size_t(layout.bitsPerPixel / 8);
     flushGdi(); // the previous frame's paint is in the destination's memory
     if (rows) {
         const size_t bytes = size_t(layout.width) * b;
@@ -347,34 +360,34 @@ void drawDirectFrame(const Wave &v, const Lines &lines, bool rows, const Layout 
                 continue;
             map[j] = ~map[j];
             if (pending >= 0)
-                std::memcpy(out.row(pending), captured + size_t(map[pending]) * rb, bytes);
+                std::memcpy(out.row(pending), in.rows.row(map[pending]), bytes);
             pending = j;
         }
         if (pending >= 0)
-            BitBlt(dest, x, y + int32_t(pending), layout.width, 1, capture, 0, map[pending],
+            BitBlt(dest, x, y + int32_t(pending), layout.width, 1, in.dc, in.x, in.y + map[pending],
                    SRCCOPY);
         else
-            BitBlt(dest, x, y, 1, 1, capture, 0, map[0], SRCCOPY);
+            BitBlt(dest, x, y, 1, 1, in.dc, in.x, in.y + map[0], SRCCOPY);
         return;
     }
     int32_t *runs = map + lines.count;
     const size_t n = columnRuns(map, lines.count, false, runs);
     if (n == 0) {
-        BitBlt(dest, x, y, 1, 1, capture, map[0], 0, SRCCOPY);
+        BitBlt(dest, x, y, 1, 1, in.dc, in.x + map[0], in.y, SRCCOPY);
         return;
     }
     const int32_t last = layout.height - 1;
     for (int32_t r = 0; r <= last; ++r) {
-        const BYTE *in = captured + size_t(r) * rb;
+        const BYTE *from = in.rows.row(r);
         BYTE *to = out.row(r);
         const size_t end = r == last ? n - 1 : n;
         for (size_t i = 0; i < end; ++i) {
             const int32_t *run = runs + 3 * i;
-            copyRun(to + size_t(run[0]) * b, in + size_t(run[1]) * b, size_t(run[2]) * b);
+            copyRun(to + size_t(run[0]) * b, from + size_t(run[1]) * b, size_t(run[2]) * b);
         }
     }
     const int32_t *run = runs + 3 * (n - 1);
-    BitBlt(dest, x + run[0], y + last, run[2], 1, capture, run[1], last, SRCCOPY);
+    BitBlt(dest, x + run[0], y + last, run[2], 1, in.dc, in.x + run[1], in.y + last, SRCCOPY);
 }
 
 } // namespace
@@ -406,6 +419,24 @@ int32_t effectWave(const EffectCall &call) {
     const int32_t capX = addClamped(w.X, vis.x0), capY = addClamped(w.Y, vis.y0);
     const int32_t capW = int32_t(vis.x1 - vis.x0), capH = int32_t(vis.y1 - vis.y0);
 
+    // Frames may be written straight into the destination's pixels
+    // (directRows). They then read the picture where it lies: where the new
+    // picture is a plain copy of a DIB section of the destination's format
+    // that holds every pixel of the area (nothing else paints into it during
+    // the run), in the source itself, with no capture at all.
+    const int destDepth = plainDibDepth(w.DestDC);
+    DirectRows direct;
+    const bool straight =
+        destDepth && directRows(w.DestDC, destDepth, capX, capY, capW, capH, true, direct);
+    Picture picture{};
+    if (straight && c.RasterOp == SRCCOPY && c.SourceDC && c.SourceDC != w.DestDC &&
+        GetCurrentObject(c.SourceDC, OBJ_BITMAP) != GetCurrentObject(w.DestDC, OBJ_BITMAP)) {
+        picture.x = addClamped(c.SourceX, vis.x0), picture.y = addClamped(c.SourceY, vis.y0);
+        if (directRows(c.SourceDC, destDepth, picture.x, picture.y, capW, capH, false,
+                       picture.rows))
+            picture.dc = c.SourceDC;
+    }
+
     // The capture and the blocks are made before anything is painted, so a
     // failure leaves the destination as it was.
     //
@@ -421,7 +452,10 @@ int32_t effectWave(const EffectCall &call) {
     layout.width = capW;
     layout.height = capH;
     BYTE *sectionBits = nullptr;
-    if (const int depth = plainDibDepth(w.DestDC)) {
+    if (picture.dc) {
+        layout.bitsPerPixel = destDepth;
+        layout.rowBytes = (uint64_t(capW) * uint64_t(destDepth) + 31) / 32 * 4;
+    } else if (const int depth = destDepth) {
         const BITMAPINFO info = topDownDibInfo(capW, capH, depth);
         void *bits = nullptr;
         if (capture.create(w.DestDC, [&] {
@@ -454,14 +488,17 @@ int32_t effectWave(const EffectCall &call) {
     lines.first = rows ? vis.y0 : vis.x0;
     lines.count = rows ? capH : capW;
     lines.mirrored = call.variant == 1 || call.variant == 3;
-    // Frames written straight into the destination read the capture, which
-    // stays as taken; the others need the capture's bytes as taken and a
-    // frame buffer (none when the frames are written into the capture).
-    // Then the map, for the column wave of whole-byte pixels with room for
-    // its runs (columnRuns).
-    DirectRows direct;
-    const bool straight =
-        sectionBits && directRows(w.DestDC, layout.bitsPerPixel, capX, capY, capW, capH, direct);
+    // Frames written straight into the destination read a picture that stays
+    // as it is; the others need the capture's bytes as taken and a frame
+    // buffer (none when the frames are written into the capture). Then the
+    // map, for the column wave of whole-byte pixels with room for its runs
+    // (columnRuns).
+    if (straight && !picture.dc) {
+        picture.rows.origin = sectionBits;
+        picture.rows.stride = ptrdiff_t(layout.rowBytes);
+        picture.dc = capture.dc();
+        picture.x = picture.y = 0;
+    }
     LockedBlock captured, frame, map;
     if ((!straight && !captured.make(layout.bytes)) ||
         (!straight && !sectionBits && !frame.make(layout.bytes)) ||
@@ -472,7 +509,8 @@ int32_t effectWave(const EffectCall &call) {
     auto *mapEntries = reinterpret_cast<int32_t *>(map.bytes());
 
     BitBlt(w.DestDC, w.X, w.Y, w.Width, w.Height, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
-    BitBlt(capture.dc(), 0, 0, capW, capH, w.DestDC, capX, capY, SRCCOPY);
+    if (capture.dc())
+        BitBlt(capture.dc(), 0, 0, capW, capH, w.DestDC, capX, capY, SRCCOPY);
     const double step = (1000.0 - wave.speed) / 1000.0;
     const double limit = 2.0 * wave.cycles * kPi;
     if (straight) {
@@ -482,11 +520,11 @@ int32_t effectWave(const EffectCall &call) {
             mapEntries[j] = int32_t(j);
         double f = 0.0;
         do {
-            drawDirectFrame(wave, lines, rows, layout, f, sectionBits, mapEntries, direct,
-                            capture.dc(), w.DestDC, capX, capY);
+            drawDirectFrame(wave, lines, rows, layout, f, picture, mapEntries, direct, w.DestDC,
+                            capX, capY);
             f -= step;
         } while (std::fabs(std::trunc(f)) < limit);
-        BitBlt(w.DestDC, capX, capY, capW, capH, capture.dc(), 0, 0, SRCCOPY);
+        BitBlt(w.DestDC, capX, capY, capW, capH, picture.dc, picture.x, picture.y, SRCCOPY);
         return EFX_OK;
     }
     if (sectionBits) {

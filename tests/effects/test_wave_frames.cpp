@@ -5,7 +5,10 @@
 // with one BitBlt, the capture shown again at the end. Both run on the same
 // random pictures, rows top-down and bottom-up, with no clip, a rectangular
 // clip and an elliptic one (which the frames must not paint outside of), at
-// fast and slow speeds; every paint into the destination is compared.
+// fast and slow speeds; every paint into the destination is compared. The
+// frames read the source's own pixels where the new picture is a plain copy
+// of all of them, else a capture: a source of another depth or one that
+// holds only part of the rectangle (the rest keeps the old picture).
 #include <support/leak_check.h>
 
 #include <efx/efx.h>
@@ -58,6 +61,8 @@ struct Case {
     UINT speed;
     int amplitude;
     UINT wavelength;
+    int srcBpp = 0;        // the destination's when 0
+    bool srcShort = false; // the source two columns short of the rectangle
 };
 
 // The scene of one run: equal pictures for both runs, the clip selected.
@@ -66,7 +71,8 @@ struct Scene {
     HRGN clip = nullptr;
     Scene(const Case &k, uint32_t seed) {
         dest = randomSurface(k.destW, k.destH, k.bpp, k.bottomUp, seed);
-        src = randomSurface(k.w + 4, k.h + 3, k.bpp, false, seed + 1);
+        src = randomSurface(k.srcShort ? k.w - 1 : k.w + 4, k.h + 3, k.srcBpp ? k.srcBpp : k.bpp,
+                            false, seed + 1);
         if (k.clip == kRect)
             clip = CreateRectRgn(2, 1, k.destW - 3, k.destH - 2);
         else if (k.clip == kEllipse)
@@ -134,6 +140,11 @@ TEST_F(WaveFrames, StraightFramesMatchTheWholeFrameComposition) {
         {32, true, 31, 23, 1, 1, 27, 20, kEllipse, 0, 5, 3},
         {24, false, 23, 17, 0, 0, 23, 17, kEllipse, 950, 3, 5},
         {32, false, 3, 2, 0, 0, 3, 2, kNone, 0, 2, 2},
+        // Through a capture.
+        {32, true, 29, 21, 3, 2, 23, 17, kNone, 0, 4, 3, 24},
+        {24, false, 27, 19, 2, 1, 21, 15, kRect, 950, 3, 2, 32},
+        {32, false, 29, 21, 3, 2, 23, 17, kNone, 0, 4, 3, 0, true},
+        {24, true, 26, 20, -3, -2, 22, 19, kEllipse, 900, 5, 3, 0, true},
     };
     uint32_t seed = 500;
     for (const Case &k : cases)
