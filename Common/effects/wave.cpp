@@ -305,15 +305,16 @@ struct DirectRows {
 // does not bound what a copy reads).
 bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, bool forWriting,
                 DirectRows &out) {
+#ifdef _WIN32
+    // There GetObject reports the height of a top-down section as positive
+    // (seen under Wine), so the row order of a caller's section cannot be
+    // told: the frames go through the capture.
+    (void)dc, (void)depth, (void)x, (void)y, (void)w, (void)h, (void)forWriting, (void)out;
+    return false;
+#else
     if (GetObjectType(dc) != OBJ_MEMDC || plainDibDepth(dc) != depth ||
         !bitmapHolds(dc, x, y, w, h))
         return false;
-#ifdef _WIN32
-    POINT viewport{}, window{};
-    if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window) || viewport.x != 0 ||
-        viewport.y != 0 || window.x != 0 || window.y != 0)
-        return false;
-#endif
     RECT box{};
     if (forWriting && (GetClipBox(dc, &box) != SIMPLEREGION || box.left > x || box.top > y ||
                        int64_t(box.right) < int64_t(x) + w || int64_t(box.bottom) < int64_t(y) + h))
@@ -329,6 +330,7 @@ bool directRows(HDC dc, int depth, int32_t x, int32_t y, int32_t w, int32_t h, b
         static_cast<BYTE *>(ds.dsBm.bmBits) + firstRow * stride + ptrdiff_t(x) * (depth / 8);
     out.stride = topDown ? stride : -stride;
     return true;
+#endif
 }
 
 // Where a frame reads the picture it displaces: the capture, or the
