@@ -516,7 +516,7 @@ int32_t effectWave(const EffectCall &call) {
     const double step = (1000.0 - wave.speed) / 1000.0;
     const double limit = 2.0 * wave.cycles * kPi;
     if (straight) {
-        // The destination shows the capture: line j shows line j.
+        // The destination shows the picture as it is: line j shows line j.
         flushGdi();
         for (int64_t j = 0; j < lines.count; ++j)
             mapEntries[j] = int32_t(j);
