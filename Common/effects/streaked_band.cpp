@@ -130,6 +130,115 @@ void streakAverage(BYTE *frame, const BYTE *old, size_t count) {
 
 namespace {
 
+// The span's pixels in two passes over memory the row keeps in cache: the
+// tint (each run's colour, or the pixel's own value where its run has
+// none) is laid down run by run in whole vectors, a run's last vector
+// running over into the next run's columns, which that run then writes;
+// then one vector loop blends the tint with the old picture. Runs are a
+// few pixels long, so the tint's vectors cost less than a tail per run.
+// V is a vector of 32-bit lanes, of the compiler's when the target has no
+// vector unit; no vector crosses a call.
+template <class V>
+[[gnu::always_inline]] inline void composeSpanWith(uint32_t *line, const uint32_t *old,
+                                                   uint32_t *tint, const StreakRun *r,
+                                                   const StreakRun *last, uint32_t x0, uint32_t x1,
+                                                   const uint32_t *colours, uint32_t count) {
+    constexpr uint32_t lanes = uint32_t(sizeof(V) / sizeof(uint32_t));
+    static_assert(lanes <= 8, "the tint runs over by less than 32 entries");
+    uint32_t x = x0;
+    for (; r != last && x < x1; ++r) {
+        const uint32_t end = r->end < x1 ? r->end : x1;
+        if (end <= x)
+            continue;
+        if (r->id - 1u < count) {
+            // Four vectors whatever the run's length (most runs are
+            // shorter), so that no branch depends on it.
+            const V v = V{} + colours[r->id];
+            std::memcpy(tint + x, &v, sizeof v);
+            std::memcpy(tint + x + lanes, &v, sizeof v);
+            std::memcpy(tint + x + 2 * lanes, &v, sizeof v);
+            std::memcpy(tint + x + 3 * lanes, &v, sizeof v);
+            for (uint32_t i = x + 4 * lanes; i < end; i += lanes)
+                std::memcpy(tint + i, &v, sizeof v);
+        } else {
+            std::memcpy(tint + x, line + x, size_t(end - x) * sizeof(uint32_t));
+        }
+        x = end;
+    }
+    if (x < x1)
+        std::memcpy(tint + x, line + x, size_t(x1 - x) * sizeof(uint32_t));
+    x = x0;
+    for (; x + lanes <= x1; x += lanes) {
+        V a, b;
+        std::memcpy(&a, tint + x, sizeof a);
+        std::memcpy(&b, old + x, sizeof b);
+        a = ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
+        std::memcpy(line + x, &a, sizeof a);
+    }
+    for (; x < x1; ++x) {
+        const uint32_t a = tint[x], b = old[x];
+        line[x] = ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
+    }
+}
+
+typedef uint32_t Lanes4 __attribute__((vector_size(16)));
+
+void composeSpanPortable(uint32_t *line, const uint32_t *old, uint32_t *tint, const StreakRun *r,
+                         const StreakRun *last, uint32_t x0, uint32_t x1, const uint32_t *colours,
+                         uint32_t count) {
+    composeSpanWith<Lanes4>(line, old, tint, r, last, x0, x1, colours, count);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define EFX_STREAK_AVX2 1
+typedef uint32_t Lanes8 __attribute__((vector_size(32)));
+
+// The same in AVX2, chosen at run time where the processor has it.
+__attribute__((target("avx2"))) void composeSpanAvx2(uint32_t *line, const uint32_t *old,
+                                                     uint32_t *tint, const StreakRun *r,
+                                                     const StreakRun *last, uint32_t x0,
+                                                     uint32_t x1, const uint32_t *colours,
+                                                     uint32_t count) {
+    composeSpanWith<Lanes8>(line, old, tint, r, last, x0, x1, colours, count);
+}
+
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+} // namespace
+
+bool streakWideCompose() {
+#ifdef EFX_STREAK_AVX2
+    return hasAvx2();
+#else
+    return false;
+#endif
+}
+
+void streakComposeSpan(uint32_t *line, const uint32_t *old, uint32_t *tint, const StreakRun *runs,
+                       const StreakRun *last, uint32_t x0, uint32_t x1, const uint32_t *colours,
+                       uint32_t count, bool wide) {
+    if (x0 >= x1)
+        return;
+#ifdef EFX_STREAK_AVX2
+    if (wide && hasAvx2()) {
+        composeSpanAvx2(line, old, tint, runs, last, x0, x1, colours, count);
+        return;
+    }
+#else
+    (void)wide;
+#endif
+    composeSpanPortable(line, old, tint, runs, last, x0, x1, colours, count);
+}
+
+namespace {
+
 // A top-down DIB section of `depth` bits per pixel selected into a memory
 // DC, with its pixels: 1, or -1 when it cannot be made.
 int32_t makeSection(WorkSurface &surface, HDC like, int32_t w, int32_t h, int depth, BYTE *&bits) {
@@ -263,13 +372,10 @@ struct WedgeMap {
     size_t row = 0;
 };
 
-// The map's rows as runs of one entry, for the 32-bit blend: run k of row
-// y covers the columns from the previous run's end to its own, all with
-// entry `id`. Neighbouring pixels mostly lie in one wedge, so a row is a
-// few hundred runs, each blended as whole words.
-struct MapRun {
-    uint32_t end, id;
-};
+// The map's rows as runs of one entry (StreakRun), for the 32-bit blend.
+// Neighbouring pixels mostly lie in one wedge, so a row is a few hundred
+// runs, each blended as whole words.
+using MapRun = StreakRun;
 class MapRuns {
   public:
     MapRuns() = default;
@@ -332,6 +438,93 @@ class MapRuns {
     uint32_t *starts_ = nullptr;
 };
 
+// Tracked scratch of T, grown on demand (its contents are lost then).
+template <class T> class Scratch {
+  public:
+    Scratch() = default;
+    ~Scratch() { release(); }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    // At least `count` elements; false when the memory is refused.
+    bool reserve(uint64_t count) {
+        if (count <= size_)
+            return true;
+        release();
+        if (count == 0 || count > uint64_t(INT32_MAX) / sizeof(T))
+            return false;
+        data_ = static_cast<T *>(AllocTrackedArray(UINT(count), UINT(sizeof(T)), EFX_AT));
+        if (!data_)
+            return false;
+        size_ = count;
+        return true;
+    }
+    T *data() const { return data_; }
+
+  private:
+    void release() {
+        if (data_)
+            FreeTrackedArray(data_, EFX_AT);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    T *data_ = nullptr;
+    uint64_t size_ = 0;
+};
+
+// A region's rectangles row by row over the rows 0..h-1 of a picture, from
+// GetRegionData: bands of rows from the top down, each band's rectangles
+// left to right and apart. Row y's rectangles are [begin(y), end(y)).
+class RegionRows {
+  public:
+    enum Read { Ok, Refused, Unbanded };
+    // Reads `region`: Refused when memory is refused, Unbanded when its
+    // data cannot be read or its rectangles are not in such bands.
+    Read read(HRGN region, int32_t h) {
+        if (!rows_.reserve(2 * uint64_t(h)))
+            return Refused;
+        const DWORD size = GetRegionData(region, 0, nullptr);
+        if (size < sizeof(RGNDATAHEADER))
+            return Unbanded;
+        if (!bytes_.reserve(size))
+            return Refused;
+        auto *data = reinterpret_cast<RGNDATA *>(bytes_.data());
+        if (GetRegionData(region, size, data) != size ||
+            sizeof(RGNDATAHEADER) + uint64_t(data->rdh.nCount) * sizeof(RECT) > size)
+            return Unbanded;
+        rects_ = reinterpret_cast<const RECT *>(data->Buffer);
+        uint32_t *rows = rows_.data();
+        std::memset(rows, 0, 2 * size_t(h) * sizeof(uint32_t));
+        const uint32_t n = uint32_t(data->rdh.nCount);
+        int32_t above = INT32_MIN; // the bottom of the band before
+        for (uint32_t i = 0; i < n;) {
+            const RECT &band = rects_[i];
+            if (band.top >= band.bottom || band.top < above)
+                return Unbanded;
+            uint32_t j = i;
+            for (int32_t right = INT32_MIN; j < n && rects_[j].top == band.top; ++j) {
+                const RECT &r = rects_[j];
+                if (r.bottom != band.bottom || r.left >= r.right || r.left < right)
+                    return Unbanded;
+                right = r.right;
+            }
+            const int32_t top = band.top < 0 ? 0 : band.top > h ? h : band.top;
+            const int32_t bottom = band.bottom > h ? h : band.bottom < 0 ? 0 : band.bottom;
+            for (int32_t y = top; y < bottom; ++y)
+                rows[2 * y] = i, rows[2 * y + 1] = j;
+            above = band.bottom;
+            i = j;
+        }
+        return Ok;
+    }
+    const RECT *begin(int32_t y) const { return rects_ + rows_.data()[2 * y]; }
+    const RECT *end(int32_t y) const { return rects_ + rows_.data()[2 * y + 1]; }
+
+  private:
+    Scratch<BYTE> bytes_;
+    Scratch<uint32_t> rows_;
+    const RECT *rects_ = nullptr;
+};
+
 // avg(a, b) = (a & b) + ((a ^ b) >> 1) for each byte of 32-bit pixels,
 // the fourth bytes then cleared: the blend's 24-bit round trip leaves them
 // zero.
@@ -370,6 +563,32 @@ inline void averageRun(uint32_t *line, const uint32_t *o, uint32_t x0, uint32_t 
         line[x] = averagePixel(line[x], o[x]);
 }
 
+// What a raster operation reads (its code's truth table in bits 16-23).
+bool ropReadsDestination(DWORD code) {
+    const unsigned rop = (code >> 16) & 0xFF;
+    return ((rop >> 1) & 0x55) != (rop & 0x55);
+}
+bool ropReadsSource(DWORD code) {
+    const unsigned rop = (code >> 16) & 0xFF;
+    return ((rop >> 2) & 0x33) != (rop & 0x33);
+}
+bool ropReadsPattern(DWORD code) {
+    const unsigned rop = (code >> 16) & 0xFF;
+    return ((rop >> 4) & 0x0F) != (rop & 0x0F);
+}
+
+// The rows a step blends before it copies them out (about 60 KiB of a
+// full-HD row block, well inside the cache).
+constexpr int32_t kShowRows = 8;
+
+// The scratch of the steps that write only what they change: a row of
+// tint, and the rows of this step's band and of its pixels kept from the
+// step before.
+struct Increments {
+    Scratch<uint32_t> tint;
+    RegionRows band, kept;
+};
+
 struct Band {
     const EffectContext &c;
     HDC work;
@@ -384,6 +603,7 @@ struct Band {
     OwnPixels pixels; // bits null: the work image is reached through the exchange
     WedgeMap map;     // dc null: every fan is drawn (pixels.bits is null then)
     MapRuns &runs;    // the map's runs, for a 32-bit work image of the run's own
+    Increments &inc;  // scratch of the steps that write only what they change
 
     // The band edge's ends for t: (x1, y1) on the top (rising) or bottom
     // side, (0, y2) on the left side.
@@ -545,20 +765,29 @@ struct Band {
         }
     }
 
+    // The map (and its runs, for a 32-bit work image of the run's own)
+    // holding the fan of `p`'s angles: 1, or -1 when it cannot be made.
+    int32_t ensureMap(const FanPlan &p) {
+        if (mapped && mappedAngles == p.painted)
+            return EFX_OK;
+        const int32_t r = paintMap(p);
+        if (r != EFX_OK)
+            return r;
+        if (pixels.depth == 32 && !runs.build(map.ids, map.row, layout.bw, layout.bh)) {
+            mapped = false;
+            return EFX_ERR_RESOURCE;
+        }
+        return EFX_OK;
+    }
+
     // A step's fan and blend through the map, in the work image's own
     // pixels or through the exchange: the pixels are those the fan drawn
     // into the work image and blended through the 24-bit layout would give.
     // Returns the blend's status, or -1 when the map cannot be drawn.
     int32_t composedStep(const FanPlan &p) {
-        if (!mapped || mappedAngles != p.painted) {
-            const int32_t r = paintMap(p);
-            if (r != EFX_OK)
-                return r;
-            if (pixels.depth == 32 && !runs.build(map.ids, map.row, layout.bw, layout.bh)) {
-                mapped = false;
-                return EFX_ERR_RESOURCE;
-            }
-        }
+        const int32_t r = ensureMap(p);
+        if (r != EFX_OK)
+            return r;
         Colours t;
         colourTable(p, t);
         if (pixels.bits) {
@@ -596,12 +825,140 @@ struct Band {
     // the drawn fan and the exchange leave the band out: they are clipped
     // to the rest of the rectangle, and what is shown is the same.
     bool bandReplaces() const {
-        const unsigned rop = (c.RasterOp >> 16) & 0xFF;
-        if (((rop >> 1) & 0x55) != (rop & 0x55))
+        if (ropReadsDestination(c.RasterOp))
             return false;
-        if (((rop >> 2) & 0x33) == (rop & 0x33))
-            return true; // the source is not read
+        if (!ropReadsSource(c.RasterOp))
+            return true;
         return bitmapHolds(c.SourceDC, c.SourceX, c.SourceY, c.Width, c.Height);
+    }
+
+    // Whether a step may write only the pixels it changes (incrementalStep):
+    // the work image is the run's own 32-bit section, blended through the
+    // map; the band's blit replaces the band whole (bandReplaces); and the
+    // source is not the destination's bitmap, so that a pixel the blit
+    // took from the source is what the blit would take again.
+    bool stepsIncremental() const {
+        if (!map.dc || pixels.depth != 32 || !bandReplaces())
+            return false;
+        if (!ropReadsSource(c.RasterOp))
+            return true;
+        const HGDIOBJ from = GetCurrentObject(c.SourceDC, OBJ_BITMAP);
+        const HGDIOBJ to = GetCurrentObject(c.DestDC, OBJ_BITMAP);
+        return from && to && from != to;
+    }
+
+    static int32_t column(LONG x, int32_t W) { return x < 0 ? 0 : x > W ? W : int32_t(x); }
+
+    // Row y of the fan blended with the old picture, outside the band (the
+    // rows of `inc.band`).
+    void composeOutside(int32_t y, const Colours &t, bool wide) {
+        const int32_t W = c.Width;
+        uint32_t *line = reinterpret_cast<uint32_t *>(pixels.bits + size_t(y) * pixels.row);
+        const uint32_t *o = reinterpret_cast<const uint32_t *>(old) + size_t(y) * size_t(W);
+        const MapRun *r = runs.begin(y), *last = runs.end(y);
+        uint32_t x = 0;
+        auto span = [&](uint32_t to) {
+            if (x >= to)
+                return;
+            while (r != last && r->end <= x)
+                ++r;
+            streakComposeSpan(line, o, inc.tint.data(), r, last, x, to, t.xrgb, 2 * kAngles, wide);
+        };
+        for (const RECT *b = inc.band.begin(y), *e = inc.band.end(y); b != e; ++b) {
+            span(uint32_t(column(b->left, W)));
+            const uint32_t right = uint32_t(column(b->right, W));
+            x = right > x ? right : x;
+        }
+        span(uint32_t(W));
+    }
+
+    // Rows [y0, y1) copied to the destination where they may have changed:
+    // beside the kept pixels (the rows of `inc.kept`), or whole where a row
+    // keeps none or more than one span. The blocks copied are bounded by
+    // the block's widest changes; what else they copy is the kept pixels,
+    // which they paint as they are.
+    void showRows(int32_t y0, int32_t y1) {
+        const int32_t W = c.Width, n = y1 - y0;
+        int32_t leftEnd = 0, rightStart = W;
+        bool whole = false;
+        for (int32_t y = y0; y < y1 && !whole; ++y) {
+            const RECT *k = inc.kept.begin(y);
+            whole = inc.kept.end(y) - k != 1;
+            if (!whole) {
+                const int32_t l = column(k->left, W), r = column(k->right, W);
+                leftEnd = l > leftEnd ? l : leftEnd;
+                rightStart = r < rightStart ? r : rightStart;
+            }
+        }
+        const int32_t y = addClamped(c.Y, y0);
+        if (whole || leftEnd >= rightStart) {
+            BitBlt(c.DestDC, c.X, y, W, n, work, 0, y0, c.RasterOp);
+            return;
+        }
+        if (leftEnd > 0)
+            BitBlt(c.DestDC, c.X, y, leftEnd, n, work, 0, y0, c.RasterOp);
+        if (rightStart < W)
+            BitBlt(c.DestDC, addClamped(c.X, rightStart), y, W - rightStart, n, work, rightStart,
+                   y0, c.RasterOp);
+    }
+
+    // One step that writes only what it changes (stepsIncremental), shown
+    // when `shown` comes back true: 1, or the status that ends the steps.
+    // The band's pixels that were in `previous` (the band of the step shown
+    // before, null at the first) hold what the band's blit put there, which
+    // it would put there again: only the band's new pixels are blitted, and
+    // the blend leaves the whole band out. With `show` (a raster operation
+    // that reads neither the destination nor a brush) the destination's
+    // kept pixels are also what this step would paint, so each block of
+    // rows is copied out beside them as soon as it is blended, while its
+    // rows are still in cache. Where the band's rows cannot be told,
+    // nothing is painted and `shown` stays false: the step is then painted
+    // whole.
+    int32_t incrementalStep(const FanPlan &p, HRGN band, HRGN previous, bool show, bool &shown) {
+        const int32_t W = c.Width, H = c.Height;
+        int32_t status = ensureMap(p);
+        if (status != EFX_OK)
+            return status;
+        if (!inc.tint.reserve(uint64_t(W) + 32))
+            return EFX_ERR_RESOURCE;
+        HRGN fresh = band;
+        if (previous) {
+            fresh = CreateTrackedRectRegion(0, 0, 0, 0, EFX_AT);
+            if (!fresh)
+                return EFX_ERR_RESOURCE;
+        }
+        const bool partial = show && previous;
+        RegionRows::Read read = inc.band.read(band, H);
+        if (read == RegionRows::Ok && partial) {
+            CombineRgn(fresh, band, previous, RGN_AND);
+            read = inc.kept.read(fresh, H);
+        }
+        if (read == RegionRows::Ok) {
+            if (previous)
+                CombineRgn(fresh, band, previous, RGN_DIFF);
+            SelectClipRgn(work, fresh);
+            BitBlt(work, 0, 0, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+            SelectClipRgn(work, nullptr);
+        }
+        if (fresh != band)
+            DeleteTrackedObject(fresh, EFX_AT);
+        if (read != RegionRows::Ok)
+            return read == RegionRows::Refused ? EFX_ERR_RESOURCE : EFX_OK;
+        Colours t;
+        colourTable(p, t);
+        flushGdi();
+        const bool wide = streakWideCompose();
+        for (int32_t y0 = 0; y0 < H; y0 += kShowRows) {
+            const int32_t y1 = H - y0 > kShowRows ? y0 + kShowRows : H;
+            for (int32_t y = y0; y < y1; ++y)
+                composeOutside(y, t, wide);
+            if (partial)
+                showRows(y0, y1);
+        }
+        if (!partial)
+            BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
+        shown = true;
+        return EFX_OK;
     }
 
     // The steps; the status of the first step that failed, or 1.
@@ -610,6 +967,10 @@ struct Band {
         const int32_t limit = W < H ? W : H;
         const bool composed = map.dc != nullptr;
         const bool skipBand = !composed && bandReplaces();
+        const bool incremental = stepsIncremental();
+        const bool show =
+            incremental && !ropReadsDestination(c.RasterOp) && !ropReadsPattern(c.RasterOp);
+        HRGN previous = nullptr; // the band of the step shown before
         makeSpokes();
         int32_t status = EFX_OK;
         for (int32_t t = 0; t < limit; t += kBandStep) {
@@ -638,17 +999,23 @@ struct Band {
             auto release = [&] {
                 if (outside)
                     DeleteTrackedObject(outside, EFX_AT);
-                DeleteTrackedObject(region, EFX_AT);
+                if (region)
+                    DeleteTrackedObject(region, EFX_AT);
             };
             SelectClipRgn(work, outside);
             const FanPlan fan = plan();
-            int32_t blended;
-            if (composed)
-                blended = composedStep(fan);
-            else if (!paintFan(work, fan, false))
-                blended = EFX_ERR_RESOURCE;
-            else
-                blended = blend(outside);
+            int32_t blended = EFX_OK;
+            bool shown = false;
+            if (incremental)
+                blended = incrementalStep(fan, region, previous, show, shown);
+            if (blended == EFX_OK && !shown) {
+                if (composed)
+                    blended = composedStep(fan);
+                else if (!paintFan(work, fan, false))
+                    blended = EFX_ERR_RESOURCE;
+                else
+                    blended = blend(outside);
+            }
             // A fan that cannot be drawn and a blend that cannot read or
             // write the work image both end the steps.
             if (blended != EFX_OK) {
@@ -656,13 +1023,24 @@ struct Band {
                 release();
                 break;
             }
-            SelectClipRgn(work, region);
-            BitBlt(work, 0, 0, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
-            SelectClipRgn(work, nullptr);
-            BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
+            if (!shown) {
+                SelectClipRgn(work, region);
+                BitBlt(work, 0, 0, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
+                SelectClipRgn(work, nullptr);
+                BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
+            }
+            if (incremental) {
+                // This band is the next step's previous one.
+                if (previous)
+                    DeleteTrackedObject(previous, EFX_AT);
+                previous = region;
+                region = nullptr;
+            }
             release();
             busyWait(c.Delay);
         }
+        if (previous)
+            DeleteTrackedObject(previous, EFX_AT);
         return status;
     }
 };
@@ -789,11 +1167,12 @@ int32_t effectStreakedBand(const EffectCall &call) {
     }
 
     MapRuns runs;
+    Increments increments;
     const int32_t cx = W / 2, cy = H / 2;
     const int32_t radius = int32_t(std::sqrt(float(cx) * float(cx) + float(cy) * float(cy)));
     Band band{c,   work.dc(), work.bitmap(),     old.data, frame.data, layout, exchange,
               fx,  fy,        call.variant == 0, cx,       cy,         radius, pixels,
-              map, runs};
+              map, runs,      increments};
     const int32_t status = band.run();
     BitBlt(c.DestDC, c.X, c.Y, W, H, c.SourceDC, c.SourceX, c.SourceY, c.RasterOp);
     return status;

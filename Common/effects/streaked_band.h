@@ -35,4 +35,26 @@ POINT streakSamplePixel(StreakPoint s, int32_t W, int32_t H);
 // frame[i] = (frame[i] + old[i]) >> 1 for every one of `count` bytes.
 void streakAverage(BYTE *frame, const BYTE *old, size_t count);
 
+// A run of one wedge-map row: the columns from the previous run's end (0
+// for the first) to `end`, all with map entry `id`.
+struct StreakRun {
+    uint32_t end, id;
+};
+
+// Pixels [x0, x1) of a 32-bit row `line` blended with the old picture's row
+// `old` (fourth bytes zero), by the row's runs [runs, last) (they cover
+// [x0, x1)): a pixel whose entry k is in 1..count takes colours[k], any
+// other keeps its own value; then each byte is averaged with the old one,
+// rounded down, and the fourth byte cleared. `tint` holds at least x1 + 32
+// entries and is scratch. `wide`: with the widest vector unit the
+// processor has (the portable code where it has none); the pixels are the
+// same either way.
+void streakComposeSpan(uint32_t *line, const uint32_t *old, uint32_t *tint, const StreakRun *runs,
+                       const StreakRun *last, uint32_t x0, uint32_t x1, const uint32_t *colours,
+                       uint32_t count, bool wide);
+
+// Whether streakComposeSpan has a wider vector unit than the portable
+// code on this processor.
+bool streakWideCompose();
+
 } // namespace efx

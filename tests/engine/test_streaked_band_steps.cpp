@@ -1,10 +1,14 @@
 // The streaked bands' steps against a reference routine kept here: the band
 // run painted the plain way (every pixel exchange through a DIB section
-// made for it, the frame buffer averaged byte by byte, the capture and the
-// work image made first). The library's run must show the same pictures at
-// every step: on softgdi every picture shown is compared; everywhere (Wine
-// too) the raster operation SRCINVERT folds every picture shown into the
-// destination, so the final destination alone tells any step apart.
+// made for it, the frame buffer averaged byte by byte, the whole fan drawn
+// and the whole band blitted into the work image, the whole work image
+// copied out, the capture and the work image made first). The library's
+// run must show the same pictures at every step: on softgdi every picture
+// shown is compared (a step the library shows in pieces shows, between the
+// steps' pictures, only pictures whose every pixel is the step's or the
+// one's before); everywhere (Wine too) the raster operation SRCINVERT folds
+// every picture shown into the destination, so the final destination alone
+// tells any step apart.
 #include <effects/effects.h>
 #include <effects/streaked_band.h>
 #include <efx/efx.h>
@@ -19,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -225,7 +231,95 @@ struct Shown {
             s->pictures.push_back(s->dest->snapshot());
     }
 };
+
+// The pictures of `all` that differ from the one before (the first from
+// `first`).
+std::vector<std::vector<uint8_t>> changes(const std::vector<uint8_t> &first,
+                                          const std::vector<std::vector<uint8_t>> &all) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const std::vector<uint8_t> &p : all)
+        if (p != (out.empty() ? first : out.back()))
+            out.push_back(p);
+    return out;
+}
+
+// Whether the pictures `shownAll`, starting from `first`, show the steps
+// `stepsAll` in order, a picture painted again as it was left out of both:
+// each step's picture appears, and any picture between two of them has
+// every pixel as the earlier or the later step has it (the pictures' rows
+// of `width` pixels of `unit` bytes are `stride` bytes apart; each byte
+// after a row's pixels is taken alone). Describes the first fault in
+// `fault`.
+bool showsTheSteps(const std::vector<uint8_t> &first,
+                   const std::vector<std::vector<uint8_t>> &shownAll,
+                   const std::vector<std::vector<uint8_t>> &stepsAll, size_t width, size_t unit,
+                   size_t stride, std::string &fault) {
+    const std::vector<std::vector<uint8_t>> shown = changes(first, shownAll);
+    const std::vector<std::vector<uint8_t>> steps = changes(first, stepsAll);
+    const std::vector<uint8_t> *before = &first;
+    size_t next = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::vector<uint8_t> &p = shown[i];
+        if (next < steps.size() && p == steps[next]) {
+            before = &steps[next++];
+            continue;
+        }
+        if (next == steps.size()) {
+            fault = "picture " + std::to_string(i) + " after the last step";
+            return false;
+        }
+        const std::vector<uint8_t> &after = steps[next];
+        if (p.size() != after.size() || p.size() != before->size()) {
+            fault = "picture " + std::to_string(i) + " of another size";
+            return false;
+        }
+        for (size_t at = 0; at < p.size();) {
+            const size_t n = at % stride < width * unit ? unit : 1;
+            const size_t next_at = at + n;
+            if (next_at > p.size())
+                break;
+            if (std::memcmp(&p[at], &after[at], n) != 0 &&
+                std::memcmp(&p[at], &(*before)[at], n) != 0) {
+                fault = "picture " + std::to_string(i) + ", byte " + std::to_string(at) +
+                        ": neither step " + std::to_string(next) + " nor the one before";
+                return false;
+            }
+            at = next_at;
+        }
+    }
+    if (next != steps.size()) {
+        fault =
+            "step " + std::to_string(next) + " of " + std::to_string(steps.size()) + " never shown";
+        return false;
+    }
+    return true;
+}
 #endif
+
+// The library's run of `call` on `library` against the reference's `run`
+// on `reference` (the same pictures), as the file's head describes.
+void expectSameSteps(Dest &library, const Dest &reference, const EffectCall &call,
+                     const BandRun &run, int bpp) {
+#ifndef _WIN32
+    Shown fromLibrary{&library, {}}, fromReference{&reference, {}};
+    const std::vector<uint8_t> first = library.snapshot();
+    sg_set_paint_observer(&Shown::notice, &fromLibrary);
+    ASSERT_EQ(effectStreakedBand(call), 1);
+    sg_set_paint_observer(&Shown::notice, &fromReference);
+    referenceRun(run);
+    sg_set_paint_observer(nullptr, nullptr);
+    std::string fault;
+    const size_t unit = size_t(bpp / 8), width = size_t(library.dib.width());
+    ASSERT_TRUE(showsTheSteps(first, fromLibrary.pictures, fromReference.pictures, width, unit,
+                              first.size() / size_t(library.dib.height()), fault))
+        << fault;
+#else
+    (void)bpp;
+    ASSERT_EQ(effectStreakedBand(call), 1);
+    referenceRun(run);
+#endif
+    ASSERT_EQ(library.snapshot(), reference.snapshot());
+}
 
 TEST_F(StreakedBandSteps, EveryStepShowsWhatTheReferenceShows) {
     const struct {
@@ -292,26 +386,129 @@ TEST_F(StreakedBandSteps, EveryStepShowsWhatTheReferenceShows) {
                                       4,
                                       code == EFX_EFFECT_STREAK_FIRST,
                                       rop};
-#ifndef _WIN32
-                    Shown fromLibrary{&library, {}}, fromReference{&reference, {}};
-                    sg_set_paint_observer(&Shown::notice, &fromLibrary);
-                    ASSERT_EQ(effectStreakedBand(call), 1);
-                    sg_set_paint_observer(&Shown::notice, &fromReference);
-                    referenceRun(run);
-                    sg_set_paint_observer(nullptr, nullptr);
-                    ASSERT_EQ(fromLibrary.pictures.size(), fromReference.pictures.size());
-                    for (size_t i = 0; i < fromLibrary.pictures.size(); ++i)
-                        ASSERT_EQ(fromLibrary.pictures[i], fromReference.pictures[i])
-                            << "picture " << i;
-#else
-                    ASSERT_EQ(effectStreakedBand(call), 1);
-                    referenceRun(run);
-#endif
-                    ASSERT_EQ(library.snapshot(), reference.snapshot());
+                    expectSameSteps(library, reference, call, run, bpp);
                 }
             }
         }
     }
+}
+
+// Runs that write only what each step changes, where what they may leave
+// out differs: a destination clipped to an ellipse, a destination brush
+// (read by MERGECOPY, left alone by PATCOPY, which reads no source), and a
+// source that is the destination itself, whose pixels change as the run
+// paints it.
+TEST_F(StreakedBandSteps, ClippedBrushedAndSelfSourcedRunsShowWhatTheReferenceShows) {
+    const struct { int w, h; } sizes[] = {{200, 100}, {33, 17}, {24, 61}};
+    const DWORD rops[] = {SRCCOPY, NOTSRCCOPY, MERGECOPY, PATCOPY};
+    Surface &src = surface(220, 150);
+    src.fillCoded(2);
+    for (int bpp : {32, 24}) {
+        for (const auto &s : sizes) {
+            for (int setting = 0; setting < 3; ++setting) { // clip, brush, source
+                for (DWORD rop : rops) {
+                    const UINT code = s.w % 2 ? EFX_EFFECT_STREAK_LAST : EFX_EFFECT_STREAK_FIRST;
+                    SCOPED_TRACE(testing::Message()
+                                 << code << " on " << s.w << "x" << s.h << "x" << bpp << " setting "
+                                 << setting << " rop " << std::hex << rop);
+                    Dest library(s.w + 8, s.h + 8, bpp, Kind::Dib),
+                        reference(s.w + 8, s.h + 8, bpp, Kind::Dib);
+                    ASSERT_TRUE(library.ok() && reference.ok());
+                    library.fill(uint32_t(s.w * 7 + s.h));
+                    reference.fill(uint32_t(s.w * 7 + s.h));
+                    HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(200, 40, 90));
+                    HGDIOBJ brushes[2] = {};
+                    if (setting == 0) {
+                        HRGN clip = CreateEllipticRgn(-4, 1, s.w + 2, s.h + 6);
+                        SelectClipRgn(library.dc(), clip);
+                        SelectClipRgn(reference.dc(), clip);
+                        DeleteObject(clip);
+                    } else if (setting == 1) {
+                        brushes[0] = SelectObject(library.dc(), brush);
+                        brushes[1] = SelectObject(reference.dc(), brush);
+                    }
+                    const bool self = setting == 2;
+                    EffectContext c{};
+                    c.DestDC = library.dc();
+                    c.X = 3, c.Y = 2, c.Width = s.w, c.Height = s.h;
+                    c.SourceDC = self ? library.dc() : src.dc(), c.SourceX = self ? 6 : 5,
+                    c.SourceY = self ? 7 : 4;
+                    c.EffectCode = int32_t(code), c.Grain = 4, c.RasterOp = rop;
+                    WaveRecord wave{};
+                    const EffectCall call{c, wave, int32_t(code - EFX_EFFECT_STREAK_FIRST), 0, {}};
+                    const BandRun run{reference.dc(),
+                                      3,
+                                      2,
+                                      s.w,
+                                      s.h,
+                                      self ? reference.dc() : src.dc(),
+                                      c.SourceX,
+                                      c.SourceY,
+                                      code == EFX_EFFECT_STREAK_FIRST,
+                                      rop};
+                    expectSameSteps(library, reference, call, run, bpp);
+                    if (brushes[0]) {
+                        SelectObject(library.dc(), brushes[0]);
+                        SelectObject(reference.dc(), brushes[1]);
+                    }
+                    DeleteObject(brush);
+                }
+            }
+        }
+    }
+}
+
+// The compose of a row span in the widest vector unit against the portable
+// code and a model of it, on seeded rows: runs of every length from 1 to 70
+// (some running past the span's ends, some without a wedge's colour), spans
+// of every alignment.
+TEST(StreakComposeSpan, WideAndPortableCodeMatchTheModel) {
+    std::mt19937 rng(11);
+    const uint32_t width = 400;
+    std::vector<uint32_t> colours(2 * 180 + 1);
+    for (uint32_t &v : colours)
+        v = uint32_t(rng()) & 0xFFFFFF;
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<uint32_t> line(width), old(width);
+        for (uint32_t x = 0; x < width; ++x)
+            line[x] = uint32_t(rng()), old[x] = uint32_t(rng()) & 0xFFFFFF;
+        std::vector<StreakRun> runs;
+        for (uint32_t x = 0; x < width;) {
+            x = std::min(width, x + 1 + uint32_t(rng() % 70));
+            const uint32_t pick = uint32_t(rng() % 10);
+            // Entry 0 and entries past the colours keep their own value.
+            const uint32_t id = pick == 0   ? 0
+                                : pick == 1 ? 361 + uint32_t(rng() % 5)
+                                            : 1 + uint32_t(rng() % 360);
+            runs.push_back(StreakRun{x, id});
+        }
+        const uint32_t x0 = uint32_t(rng() % width), x1 = x0 + uint32_t(rng() % (width - x0 + 1));
+        // The first run reaching past x0, as the caller passes it.
+        size_t first = 0;
+        while (runs[first].end <= x0 && first + 1 < runs.size())
+            ++first;
+        std::vector<uint32_t> want = line;
+        for (uint32_t x = x0, k = uint32_t(first); x < x1; ++x) {
+            while (runs[k].end <= x)
+                ++k;
+            const uint32_t id = runs[k].id;
+            const uint32_t a = id >= 1 && id <= 360 ? colours[id] : line[x], b = old[x];
+            uint32_t v = 0;
+            for (int byte = 0; byte < 3; ++byte)
+                v |= ((((a >> (8 * byte)) & 0xFF) + ((b >> (8 * byte)) & 0xFF)) >> 1) << (8 * byte);
+            want[x] = v;
+        }
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " span " << x0 << ".." << x1
+                                            << (wide ? " wide" : " portable"));
+            std::vector<uint32_t> got = line, tint(width + 32, 0xDEADBEEF);
+            streakComposeSpan(got.data(), old.data(), tint.data(), runs.data() + first,
+                              runs.data() + runs.size(), x0, x1, colours.data(), 360, wide);
+            ASSERT_EQ(got, want);
+        }
+    }
+    if (!streakWideCompose())
+        GTEST_SKIP() << "no wider vector unit here: the portable code alone was checked";
 }
 
 // The average of every byte pair, whatever the length and alignment.
