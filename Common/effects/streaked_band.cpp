@@ -134,19 +134,20 @@ namespace {
 // tint (each run's colour, or the pixel's own value where its run has
 // none) is laid down run by run in whole vectors, a run's last vector
 // running over into the next run's columns, which that run then writes;
-// then one vector loop blends the tint with the old picture. Runs are a
-// few pixels long, so the tint's vectors cost less than a tail per run.
-// V is a vector of 32-bit lanes, of the compiler's when the target has no
-// vector unit; no vector crosses a call.
+// then one vector loop blends the tint with the old picture into `out`.
+// Runs are a few pixels long, so the tint's vectors cost less than a tail
+// per run. V is a vector of 32-bit lanes, of the compiler's when the target
+// has no vector unit; no vector crosses a call.
 template <class V>
-[[gnu::always_inline]] inline void composeSpanWith(uint32_t *line, const uint32_t *old,
-                                                   uint32_t *tint, const StreakRun *r,
-                                                   const StreakRun *last, uint32_t x0, uint32_t x1,
-                                                   const uint32_t *colours, uint32_t count) {
+[[gnu::always_inline]] inline void
+composeSpanWith(uint32_t *out, uint32_t *line, const uint32_t *old, uint32_t *tint,
+                const StreakRun *first, const StreakRun *last, uint32_t x0, uint32_t x1,
+                const uint32_t *colours, uint32_t count) {
     constexpr uint32_t lanes = uint32_t(sizeof(V) / sizeof(uint32_t));
     static_assert(lanes <= 8, "the tint runs over by less than 32 entries");
     uint32_t x = x0;
-    for (; r != last && x < x1; ++r) {
+    bool unpainted = false;
+    for (const StreakRun *r = first; r != last && x < x1; ++r) {
         const uint32_t end = r->end < x1 ? r->end : x1;
         if (end <= x)
             continue;
@@ -162,31 +163,48 @@ template <class V>
                 std::memcpy(tint + i, &v, sizeof v);
         } else {
             std::memcpy(tint + x, line + x, size_t(end - x) * sizeof(uint32_t));
+            unpainted = true;
         }
         x = end;
     }
-    if (x < x1)
+    if (x < x1) {
         std::memcpy(tint + x, line + x, size_t(x1 - x) * sizeof(uint32_t));
+        unpainted = true;
+    }
     x = x0;
     for (; x + lanes <= x1; x += lanes) {
         V a, b;
         std::memcpy(&a, tint + x, sizeof a);
         std::memcpy(&b, old + x, sizeof b);
         a = ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
-        std::memcpy(line + x, &a, sizeof a);
+        std::memcpy(out + x, &a, sizeof a);
     }
     for (; x < x1; ++x) {
         const uint32_t a = tint[x], b = old[x];
-        line[x] = ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
+        out[x] = ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
     }
+    if (!unpainted || out == line)
+        return;
+    // The pixels without a colour keep their new value in `line` too.
+    x = x0;
+    for (const StreakRun *r = first; r != last && x < x1; ++r) {
+        const uint32_t end = r->end < x1 ? r->end : x1;
+        if (end <= x)
+            continue;
+        if (r->id - 1u >= count)
+            std::memcpy(line + x, out + x, size_t(end - x) * sizeof(uint32_t));
+        x = end;
+    }
+    if (x < x1)
+        std::memcpy(line + x, out + x, size_t(x1 - x) * sizeof(uint32_t));
 }
 
 typedef uint32_t Lanes4 __attribute__((vector_size(16)));
 
-void composeSpanPortable(uint32_t *line, const uint32_t *old, uint32_t *tint, const StreakRun *r,
-                         const StreakRun *last, uint32_t x0, uint32_t x1, const uint32_t *colours,
-                         uint32_t count) {
-    composeSpanWith<Lanes4>(line, old, tint, r, last, x0, x1, colours, count);
+void composeSpanPortable(uint32_t *out, uint32_t *line, const uint32_t *old, uint32_t *tint,
+                         const StreakRun *r, const StreakRun *last, uint32_t x0, uint32_t x1,
+                         const uint32_t *colours, uint32_t count) {
+    composeSpanWith<Lanes4>(out, line, old, tint, r, last, x0, x1, colours, count);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -194,12 +212,12 @@ void composeSpanPortable(uint32_t *line, const uint32_t *old, uint32_t *tint, co
 typedef uint32_t Lanes8 __attribute__((vector_size(32)));
 
 // The same in AVX2, chosen at run time where the processor has it.
-__attribute__((target("avx2"))) void composeSpanAvx2(uint32_t *line, const uint32_t *old,
-                                                     uint32_t *tint, const StreakRun *r,
-                                                     const StreakRun *last, uint32_t x0,
-                                                     uint32_t x1, const uint32_t *colours,
-                                                     uint32_t count) {
-    composeSpanWith<Lanes8>(line, old, tint, r, last, x0, x1, colours, count);
+__attribute__((target("avx2"))) void composeSpanAvx2(uint32_t *out, uint32_t *line,
+                                                     const uint32_t *old, uint32_t *tint,
+                                                     const StreakRun *r, const StreakRun *last,
+                                                     uint32_t x0, uint32_t x1,
+                                                     const uint32_t *colours, uint32_t count) {
+    composeSpanWith<Lanes8>(out, line, old, tint, r, last, x0, x1, colours, count);
 }
 
 bool hasAvx2() {
@@ -221,20 +239,20 @@ bool streakWideCompose() {
 #endif
 }
 
-void streakComposeSpan(uint32_t *line, const uint32_t *old, uint32_t *tint, const StreakRun *runs,
-                       const StreakRun *last, uint32_t x0, uint32_t x1, const uint32_t *colours,
-                       uint32_t count, bool wide) {
+void streakComposeSpan(uint32_t *out, uint32_t *line, const uint32_t *old, uint32_t *tint,
+                       const StreakRun *runs, const StreakRun *last, uint32_t x0, uint32_t x1,
+                       const uint32_t *colours, uint32_t count, bool wide) {
     if (x0 >= x1)
         return;
 #ifdef EFX_STREAK_AVX2
     if (wide && hasAvx2()) {
-        composeSpanAvx2(line, old, tint, runs, last, x0, x1, colours, count);
+        composeSpanAvx2(out, line, old, tint, runs, last, x0, x1, colours, count);
         return;
     }
 #else
     (void)wide;
 #endif
-    composeSpanPortable(line, old, tint, runs, last, x0, x1, colours, count);
+    composeSpanPortable(out, line, old, tint, runs, last, x0, x1, colours, count);
 }
 
 namespace {
@@ -582,11 +600,21 @@ bool ropReadsPattern(DWORD code) {
 constexpr int32_t kShowRows = 8;
 
 // The scratch of the steps that write only what they change: a row of
-// tint, and the rows of this step's band and of its pixels kept from the
-// step before.
+// tint; the band's rows of this step and of the step shown before; and the
+// block of rows that such a step blends, copies out of and leaves, while
+// the pixels it blended wait in the work image's stead.
 struct Increments {
     Scratch<uint32_t> tint;
-    RegionRows band, kept;
+    RegionRows rows[2];        // rows[current]: this step's band
+    int current = 0;           // rows[1 - current]: the band of the step before
+    bool previousRows = false; // ... when it was read
+    WorkSurface block;         // kShowRows rows of the work image's width
+    uint32_t *blockBits = nullptr;
+    // The work image's pixels that a wedge colours, outside the band of the
+    // step shown before, lag: that step blended them into the block alone,
+    // in the colours `shown` (by map entry).
+    bool stale = false;
+    uint32_t shown[2 * kAngles + 1] = {};
 };
 
 struct Band {
@@ -849,57 +877,128 @@ struct Band {
 
     static int32_t column(LONG x, int32_t W) { return x < 0 ? 0 : x > W ? W : int32_t(x); }
 
-    // Row y of the fan blended with the old picture, outside the band (the
-    // rows of `inc.band`).
-    void composeOutside(int32_t y, const Colours &t, bool wide) {
-        const int32_t W = c.Width;
-        uint32_t *line = reinterpret_cast<uint32_t *>(pixels.bits + size_t(y) * pixels.row);
-        const uint32_t *o = reinterpret_cast<const uint32_t *>(old) + size_t(y) * size_t(W);
-        const MapRun *r = runs.begin(y), *last = runs.end(y);
-        uint32_t x = 0;
-        auto span = [&](uint32_t to) {
-            if (x >= to)
-                return;
-            while (r != last && r->end <= x)
-                ++r;
-            streakComposeSpan(line, o, inc.tint.data(), r, last, x, to, t.xrgb, 2 * kAngles, wide);
-        };
-        for (const RECT *b = inc.band.begin(y), *e = inc.band.end(y); b != e; ++b) {
-            span(uint32_t(column(b->left, W)));
-            const uint32_t right = uint32_t(column(b->right, W));
-            x = right > x ? right : x;
-        }
-        span(uint32_t(W));
+    RegionRows &bandRows() { return inc.rows[inc.current]; }
+    RegionRows &lastRows() { return inc.rows[1 - inc.current]; }
+    uint32_t *workRow(int32_t y) const {
+        return reinterpret_cast<uint32_t *>(pixels.bits + size_t(y) * pixels.row);
+    }
+    const uint32_t *oldRow(int32_t y) const {
+        return reinterpret_cast<const uint32_t *>(old) + size_t(y) * size_t(c.Width);
     }
 
-    // Rows [y0, y1) copied to the destination where they may have changed:
-    // beside the kept pixels (the rows of `inc.kept`), or whole where a row
-    // keeps none or more than one span. The blocks copied are bounded by
-    // the block's widest changes; what else they copy is the kept pixels,
-    // which they paint as they are.
-    void showRows(int32_t y0, int32_t y1) {
+    // f(x0, x1) for each span of row y outside the band rows `rows`.
+    template <class F> void outside(const RegionRows &rows, int32_t y, F &&f) const {
+        const int32_t W = c.Width;
+        int32_t x = 0;
+        for (const RECT *b = rows.begin(y), *e = rows.end(y); b != e; ++b) {
+            const int32_t left = column(b->left, W), right = column(b->right, W);
+            if (x < left)
+                f(uint32_t(x), uint32_t(left));
+            x = right > x ? right : x;
+        }
+        if (x < W)
+            f(uint32_t(x), uint32_t(W));
+    }
+
+    // Row y of the fan in the colours `xrgb` blended with the old picture
+    // outside the band rows `rows`, into `out` (the work image's row, or
+    // the block's; see streakComposeSpan).
+    void composeOutside(const RegionRows &rows, int32_t y, uint32_t *out, const uint32_t *xrgb,
+                        bool wide) {
+        uint32_t *line = workRow(y);
+        const uint32_t *o = oldRow(y);
+        const MapRun *r = runs.begin(y), *last = runs.end(y);
+        outside(rows, y, [&](uint32_t x0, uint32_t x1) {
+            while (r != last && r->end <= x0)
+                ++r;
+            streakComposeSpan(out, line, o, inc.tint.data(), r, last, x0, x1, xrgb, 2 * kAngles,
+                              wide);
+        });
+    }
+
+    // The lagging pixels (Increments::stale) blended into the work image
+    // from the colours they were shown in; those without a colour are up to
+    // date already. Done before the map changes and before a step reads the
+    // work image whole.
+    void settle() {
+        if (!inc.stale)
+            return;
+        inc.stale = false;
+        const bool wide = streakWideCompose();
+        uint32_t *scratch = inc.blockBits;
+        const RegionRows &rows = bandRows(); // the band of the step shown before
+        flushGdi();
+        for (int32_t y = 0; y < c.Height; ++y) {
+            uint32_t *line = workRow(y);
+            const uint32_t *o = oldRow(y);
+            const MapRun *first = runs.begin(y), *last = runs.end(y);
+            outside(rows, y, [&](uint32_t x0, uint32_t x1) {
+                while (first != last && first->end <= x0)
+                    ++first;
+                streakComposeSpan(scratch, scratch, o, inc.tint.data(), first, last, x0, x1,
+                                  inc.shown, 2 * kAngles, wide);
+                uint32_t x = x0;
+                for (const MapRun *r = first; r != last && x < x1; ++r) {
+                    const uint32_t end = r->end < x1 ? r->end : x1;
+                    if (r->id - 1u < 2u * kAngles && end > x)
+                        std::memcpy(line + x, scratch + x, size_t(end - x) * sizeof(uint32_t));
+                    x = end > x ? end : x;
+                }
+            });
+        }
+    }
+
+    // Rows [y0, y1) of the block copied to the destination where they may
+    // have changed: beside the pixels kept in the band from the step before
+    // (where a row of this band and of that one is one span each), or whole.
+    // The blocks copied are bounded by the block's widest changes; the band's
+    // pixels among them (new, or kept and copied again as they are) are
+    // taken into the block from the work image first.
+    void showBlock(int32_t y0, int32_t y1) {
         const int32_t W = c.Width, n = y1 - y0;
+        const RegionRows &now = bandRows(), &before = lastRows();
         int32_t leftEnd = 0, rightStart = W;
         bool whole = false;
         for (int32_t y = y0; y < y1 && !whole; ++y) {
-            const RECT *k = inc.kept.begin(y);
-            whole = inc.kept.end(y) - k != 1;
-            if (!whole) {
-                const int32_t l = column(k->left, W), r = column(k->right, W);
-                leftEnd = l > leftEnd ? l : leftEnd;
-                rightStart = r < rightStart ? r : rightStart;
+            const RECT *a = now.begin(y), *b = before.begin(y);
+            whole = now.end(y) - a != 1 || before.end(y) - b != 1;
+            if (whole)
+                break;
+            const int32_t l = column(a->left > b->left ? a->left : b->left, W);
+            const int32_t r = column(a->right < b->right ? a->right : b->right, W);
+            whole = l >= r;
+            leftEnd = l > leftEnd ? l : leftEnd;
+            rightStart = r < rightStart ? r : rightStart;
+        }
+        whole = whole || leftEnd >= rightStart;
+        for (int32_t y = y0; y < y1; ++y) {
+            uint32_t *to = inc.blockBits + size_t(y - y0) * size_t(W);
+            const uint32_t *from = workRow(y);
+            auto take = [&](int32_t l, int32_t r) {
+                if (l < r)
+                    std::memcpy(to + l, from + l, size_t(r - l) * sizeof(uint32_t));
+            };
+            for (const RECT *b = now.begin(y), *e = now.end(y); b != e; ++b) {
+                const int32_t l = column(b->left, W), r = column(b->right, W);
+                if (whole) {
+                    take(l, r);
+                    continue;
+                }
+                take(l, r < leftEnd ? r : leftEnd);
+                take(l > rightStart ? l : rightStart, r);
             }
         }
+        HDC block = inc.block.dc();
         const int32_t y = addClamped(c.Y, y0);
-        if (whole || leftEnd >= rightStart) {
-            BitBlt(c.DestDC, c.X, y, W, n, work, 0, y0, c.RasterOp);
+        if (whole) {
+            BitBlt(c.DestDC, c.X, y, W, n, block, 0, 0, c.RasterOp);
             return;
         }
         if (leftEnd > 0)
-            BitBlt(c.DestDC, c.X, y, leftEnd, n, work, 0, y0, c.RasterOp);
+            BitBlt(c.DestDC, c.X, y, leftEnd, n, block, 0, 0, c.RasterOp);
         if (rightStart < W)
-            BitBlt(c.DestDC, addClamped(c.X, rightStart), y, W - rightStart, n, work, rightStart,
-                   y0, c.RasterOp);
+            BitBlt(c.DestDC, addClamped(c.X, rightStart), y, W - rightStart, n, block, rightStart,
+                   0, c.RasterOp);
     }
 
     // One step that writes only what it changes (stepsIncremental), shown
@@ -909,30 +1008,35 @@ struct Band {
     // it would put there again: only the band's new pixels are blitted, and
     // the blend leaves the whole band out. With `show` (a raster operation
     // that reads neither the destination nor a brush) the destination's
-    // kept pixels are also what this step would paint, so each block of
-    // rows is copied out beside them as soon as it is blended, while its
-    // rows are still in cache. Where the band's rows cannot be told,
+    // kept pixels are also what this step would paint, so the step blends
+    // each block of rows into the block and copies it out beside them, the
+    // block never leaving the cache. Where the band's rows cannot be told,
     // nothing is painted and `shown` stays false: the step is then painted
     // whole.
     int32_t incrementalStep(const FanPlan &p, HRGN band, HRGN previous, bool show, bool &shown) {
         const int32_t W = c.Width, H = c.Height;
+        if (!mapped || mappedAngles != p.painted)
+            settle();
         int32_t status = ensureMap(p);
         if (status != EFX_OK)
             return status;
         if (!inc.tint.reserve(uint64_t(W) + 32))
             return EFX_ERR_RESOURCE;
+        const bool partial = show && previous && inc.previousRows;
+        if (partial && !inc.blockBits) {
+            BYTE *bits = nullptr;
+            if (makeSection(inc.block, c.DestDC, W, kShowRows, 32, bits) != EFX_OK)
+                return EFX_ERR_RESOURCE;
+            inc.blockBits = reinterpret_cast<uint32_t *>(bits);
+        }
         HRGN fresh = band;
         if (previous) {
             fresh = CreateTrackedRectRegion(0, 0, 0, 0, EFX_AT);
             if (!fresh)
                 return EFX_ERR_RESOURCE;
         }
-        const bool partial = show && previous;
-        RegionRows::Read read = inc.band.read(band, H);
-        if (read == RegionRows::Ok && partial) {
-            CombineRgn(fresh, band, previous, RGN_AND);
-            read = inc.kept.read(fresh, H);
-        }
+        inc.current ^= 1;
+        const RegionRows::Read read = bandRows().read(band, H);
         if (read == RegionRows::Ok) {
             if (previous)
                 CombineRgn(fresh, band, previous, RGN_DIFF);
@@ -942,21 +1046,38 @@ struct Band {
         }
         if (fresh != band)
             DeleteTrackedObject(fresh, EFX_AT);
-        if (read != RegionRows::Ok)
+        if (read != RegionRows::Ok) {
+            inc.current ^= 1;
+            inc.previousRows = false;
             return read == RegionRows::Refused ? EFX_ERR_RESOURCE : EFX_OK;
+        }
         Colours t;
         colourTable(p, t);
         flushGdi();
         const bool wide = streakWideCompose();
         for (int32_t y0 = 0; y0 < H; y0 += kShowRows) {
             const int32_t y1 = H - y0 > kShowRows ? y0 + kShowRows : H;
+            if (!partial) {
+                for (int32_t y = y0; y < y1; ++y)
+                    composeOutside(bandRows(), y, workRow(y), t.xrgb, wide);
+                continue;
+            }
+            flushGdi(); // the block's copies out land before it is written again
             for (int32_t y = y0; y < y1; ++y)
-                composeOutside(y, t, wide);
-            if (partial)
-                showRows(y0, y1);
+                composeOutside(bandRows(), y, inc.blockBits + size_t(y - y0) * size_t(W), t.xrgb,
+                               wide);
+            showBlock(y0, y1);
         }
         if (!partial)
             BitBlt(c.DestDC, c.X, c.Y, W, H, work, 0, 0, c.RasterOp);
+        // A step blended into the block leaves the work image's coloured
+        // pixels lagging; one blended into the work image leaves none (the
+        // lagging pixels of the step before are outside this band, blended
+        // again, or in it, blitted anew).
+        inc.stale = partial;
+        if (partial)
+            std::memcpy(inc.shown, t.xrgb, sizeof inc.shown);
+        inc.previousRows = true;
         shown = true;
         return EFX_OK;
     }
@@ -1009,6 +1130,7 @@ struct Band {
             if (incremental)
                 blended = incrementalStep(fan, region, previous, show, shown);
             if (blended == EFX_OK && !shown) {
+                settle(); // the work image is read whole
                 if (composed)
                     blended = composedStep(fan);
                 else if (!paintFan(work, fan, false))

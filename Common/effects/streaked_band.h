@@ -45,13 +45,14 @@ struct StreakRun {
 // `old` (fourth bytes zero), by the row's runs [runs, last) (they cover
 // [x0, x1)): a pixel whose entry k is in 1..count takes colours[k], any
 // other keeps its own value; then each byte is averaged with the old one,
-// rounded down, and the fourth byte cleared. `tint` holds at least x1 + 32
-// entries and is scratch. `wide`: with the widest vector unit the
-// processor has (the portable code where it has none); the pixels are the
-// same either way.
-void streakComposeSpan(uint32_t *line, const uint32_t *old, uint32_t *tint, const StreakRun *runs,
-                       const StreakRun *last, uint32_t x0, uint32_t x1, const uint32_t *colours,
-                       uint32_t count, bool wide);
+// rounded down, the fourth byte cleared, and the pixel written to `out`
+// (which may be `line`; where it is not, a pixel without a colour is
+// written to `line` as well). `tint` holds at least x1 + 32 entries and is
+// scratch. `wide`: with the widest vector unit the processor has (the
+// portable code where it has none); the pixels are the same either way.
+void streakComposeSpan(uint32_t *out, uint32_t *line, const uint32_t *old, uint32_t *tint,
+                       const StreakRun *runs, const StreakRun *last, uint32_t x0, uint32_t x1,
+                       const uint32_t *colours, uint32_t count, bool wide);
 
 // Whether streakComposeSpan has a wider vector unit than the portable
 // code on this processor.

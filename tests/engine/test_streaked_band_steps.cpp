@@ -335,6 +335,9 @@ TEST_F(StreakedBandSteps, EveryStepShowsWhatTheReferenceShows) {
                  // Band edges parallel to a wedge at some steps only.
                  {61, 60, 0, 0, true},
                  {60, 61, 0, 0, false},
+                 // A wedge left out from a later step on (22000): the
+                 // pixels it coloured before blend their own value from then.
+                 {150, 192, 0, 0, false},
                  // Sources that hold only part of the rectangle: the band's
                  // blit leaves the rest of the band as the work image has it.
                  {40, 30, 30, 20, true},
@@ -461,7 +464,7 @@ TEST_F(StreakedBandSteps, ClippedBrushedAndSelfSourcedRunsShowWhatTheReferenceSh
 // The compose of a row span in the widest vector unit against the portable
 // code and a model of it, on seeded rows: runs of every length from 1 to 70
 // (some running past the span's ends, some without a wedge's colour), spans
-// of every alignment.
+// of every alignment, composed in place and into another row.
 TEST(StreakComposeSpan, WideAndPortableCodeMatchTheModel) {
     std::mt19937 rng(11);
     const uint32_t width = 400;
@@ -487,24 +490,34 @@ TEST(StreakComposeSpan, WideAndPortableCodeMatchTheModel) {
         size_t first = 0;
         while (runs[first].end <= x0 && first + 1 < runs.size())
             ++first;
-        std::vector<uint32_t> want = line;
+        // want: the span composed; wantLine: the row where the span went
+        // elsewhere (its pixels without a colour composed, the rest kept).
+        std::vector<uint32_t> want = line, wantLine = line;
         for (uint32_t x = x0, k = uint32_t(first); x < x1; ++x) {
             while (runs[k].end <= x)
                 ++k;
             const uint32_t id = runs[k].id;
-            const uint32_t a = id >= 1 && id <= 360 ? colours[id] : line[x], b = old[x];
+            const bool coloured = id >= 1 && id <= 360;
+            const uint32_t a = coloured ? colours[id] : line[x], b = old[x];
             uint32_t v = 0;
             for (int byte = 0; byte < 3; ++byte)
                 v |= ((((a >> (8 * byte)) & 0xFF) + ((b >> (8 * byte)) & 0xFF)) >> 1) << (8 * byte);
             want[x] = v;
+            if (!coloured)
+                wantLine[x] = v;
         }
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << "trial " << trial << " span " << x0 << ".." << x1
                                             << (wide ? " wide" : " portable"));
             std::vector<uint32_t> got = line, tint(width + 32, 0xDEADBEEF);
-            streakComposeSpan(got.data(), old.data(), tint.data(), runs.data() + first,
+            streakComposeSpan(got.data(), got.data(), old.data(), tint.data(), runs.data() + first,
                               runs.data() + runs.size(), x0, x1, colours.data(), 360, wide);
             ASSERT_EQ(got, want);
+            std::vector<uint32_t> out(width, 0x5A5A5A5A), row = line;
+            streakComposeSpan(out.data(), row.data(), old.data(), tint.data(), runs.data() + first,
+                              runs.data() + runs.size(), x0, x1, colours.data(), 360, wide);
+            ASSERT_TRUE(std::equal(out.begin() + x0, out.begin() + x1, want.begin() + x0));
+            ASSERT_EQ(row, wantLine);
         }
     }
     if (!streakWideCompose())
