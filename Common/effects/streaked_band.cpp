@@ -17,6 +17,13 @@
 // looks up in its own colours (see WedgeMap). A destination holding a plain
 // true-colour DIB section also gets a work image of its own format whose
 // pixels are blended in place.
+//
+// On a 32-bit work image of the run's own a step writes only what it
+// changes (Band::incrementalStep): where the band's blit replaces what it
+// covers, the band's pixels kept from the step before are left as they
+// are, and where the copy out replaces what it covers, the destination's
+// kept pixels too; the rest is blended and copied out block by block
+// through a few rows that stay in cache.
 #include "streaked_band.h"
 
 #include "../engine/step_surfaces.h"
