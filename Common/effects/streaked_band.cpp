@@ -1187,6 +1187,28 @@ struct Bytes {
     Bytes &operator=(const Bytes &) = delete;
 };
 
+// O: the pixels of a top-down DIB section of the run's own, w x h of
+// `bits` per pixel (no DC of its own): rows of the 24-bit layout, or 32-bit
+// words. The GDI keeps large pixel stores on large pages, which the blend's
+// reads of every row of it, step after step, walk with fewer misses.
+struct OldPicture {
+    HBITMAP bitmap = nullptr;
+    BYTE *data = nullptr;
+    OldPicture(HDC like, int32_t w, int32_t h, int bits) {
+        const BITMAPINFO info = topDownDibInfo(w, h, bits);
+        void *memory = nullptr;
+        bitmap = CreateTrackedDIBSection(like, &info, DIB_RGB_COLORS, &memory, EFX_AT);
+        if (bitmap && memory)
+            data = static_cast<BYTE *>(memory);
+    }
+    ~OldPicture() {
+        if (bitmap)
+            DeleteTrackedObject(bitmap, EFX_AT);
+    }
+    OldPicture(const OldPicture &) = delete;
+    OldPicture &operator=(const OldPicture &) = delete;
+};
+
 // The old picture's pixels from a top-down section of `depth` bits whose
 // rows are `row` bytes apart: a 24-bit section's rows are the 24-bit layout
 // already; a 32-bit one's pixels are kept as 32-bit words, fourth byte zero,
@@ -1245,7 +1267,7 @@ int32_t effectStreakedBand(const EffectCall &call) {
         depth == 32 ? uint64_t(4) * uint64_t(layout.bw) * uint64_t(layout.bh) : layout.size;
     if (oldSize > uint64_t(INT32_MAX))
         return EFX_ERR_RESOURCE;
-    Bytes old(oldSize);
+    OldPicture old(c.DestDC, layout.bw, layout.bh, depth == 32 ? 32 : 24);
     if (!old.data)
         return EFX_ERR_RESOURCE;
     Exchange exchange(layout);
