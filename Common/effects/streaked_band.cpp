@@ -1189,8 +1189,9 @@ struct Bytes {
 
 // O: the pixels of a top-down DIB section of the run's own, w x h of
 // `bits` per pixel (no DC of its own): rows of the 24-bit layout, or 32-bit
-// words. The GDI keeps large pixel stores on large pages, which the blend's
-// reads of every row of it, step after step, walk with fewer misses.
+// words. A GDI may keep large pixel stores on large pages (softgdi does),
+// which the blend's reads of its rows, step after step, walk with fewer
+// misses than memory of the heap's.
 struct OldPicture {
     HBITMAP bitmap = nullptr;
     BYTE *data = nullptr;
