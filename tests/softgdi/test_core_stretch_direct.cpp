@@ -179,3 +179,61 @@ TEST_F(StretchDirect, ShrinksMergeLikeTheGenericPath) {
                     }
         }
 }
+
+// Rows of a shrink merged two at a time (the column runs' packs shared) and
+// rows whose columns are 1:1 merged straight into the destination, against
+// the generic path: 1 to 13 source rows a destination row (every size of
+// the row merge's first pass and of its later ones), odd and even numbers
+// of destination rows, widths on and off a vector's multiple, columns 1:1
+// or shrunk by each pack kind's ratios, either axis mirrored, whole or
+// clipped, random and sparse sources (see above).
+TEST_F(StretchDirect, RowRunsMergeLikeTheGenericPath) {
+    constexpr int kSrcW = 420, kSrcH = 170, kW = 270, kH = 16;
+    std::mt19937 rng(8002);
+    Canvas src(kSrcW, kSrcH, 32), dst(kW, kH, 32);
+    ASSERT_TRUE(src.ok() && dst.ok());
+    dst.randomize(rng);
+    const std::vector<uint32_t> start = dst.pixels();
+    // Destination height, source height.
+    const std::pair<int, int> heights[] = {{7, 7},    {7, 8},  {8, 13},  {8, 20}, {6, 23},
+                                           {5, 30},   {9, 50}, {4, 47},  {3, 40}, {11, 131},
+                                           {12, 160}, {1, 9},  {13, 169}};
+    // Destination width, source width.
+    const std::pair<int, int> widths[] = {{37, 37},   {64, 64},  {203, 203}, {200, 250}, {97, 190},
+                                          {130, 399}, {66, 400}, {50, 360},  {30, 400}};
+    for (int mode : {BLACKONWHITE, WHITEONBLACK})
+        for (bool sparse : {false, true}) {
+            if (sparse) {
+                const uint32_t neutral = mode == BLACKONWHITE ? 0x00FFFFFFu : 0u;
+                std::vector<uint32_t> px(size_t(kSrcW) * kSrcH, neutral);
+                for (uint32_t &v : px)
+                    if (rng() % 16 == 0)
+                        v ^= 1u << (rng() % 24);
+                src.setPixels(px);
+            } else {
+                src.randomize(rng);
+            }
+            for (const auto &[h, sh] : heights)
+                for (const auto &[w, sw] : widths)
+                    for (int mirror = 0; mirror < 4; ++mirror)
+                        for (bool clipped : {false, true}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "mode " << mode << (sparse ? ", sparse, " : ", ") << w
+                                         << "x" << h << " from " << sw << "x" << sh << ", mirror "
+                                         << mirror << (clipped ? ", clipped" : ""));
+                            Stretch at{2, 1, w, h, 5, 0, sw, sh};
+                            if (mirror & 1)
+                                at.y = 1 + h, at.h = -h;
+                            if (mirror & 2)
+                                at.sx = 5 + sw - 1, at.sw = -sw;
+                            HRGN clip = clipped ? CreateRectRgn(4, 0, 2 + w - 1, kH) : nullptr;
+                            const auto fast = stretchAll({at}, dst, start, &src, clip, mode, false);
+                            const auto generic =
+                                stretchAll({at}, dst, start, &src, clip, mode, true);
+                            if (clip)
+                                DeleteObject(clip);
+                            ASSERT_NE(fast, start);
+                            ASSERT_EQ(fast, generic);
+                        }
+        }
+}

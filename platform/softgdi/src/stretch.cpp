@@ -347,40 +347,60 @@ void writeRunsInPlace(uint32_t *row, int spanLo, const std::vector<ColumnRun> &r
         copyRun(runs[k]);
 }
 
-// acc = the merge of source rows [r0, r1), columns [x, x + span).
-template <bool And>
-[[gnu::always_inline]] inline void mergeRowsWith(uint32_t *acc, const Bitmap &sbm, int r0, int r1,
+// out = the merge of source rows [r0, r1) (two or more), columns [x, x +
+// span); `out` is none of those rows. A first pass merges up to four rows
+// into `out`, each later pass up to three more with it: one store a
+// vector for every four source rows or three, not one for each. AND and OR
+// are idempotent, so a pass of fewer rows reads one of them twice.
+template <bool And, int V>
+[[gnu::always_inline]] inline void mergeRowsWith(uint32_t *out, const Bitmap &sbm, int r0, int r1,
                                                  int x, size_t span) {
-    const uint32_t *first = reinterpret_cast<const uint32_t *>(sbm.row(r0)) + x;
-    const uint32_t *second = reinterpret_cast<const uint32_t *>(sbm.row(r0 + 1)) + x;
-    for (size_t k = 0; k < span; ++k)
-        acc[k] = And ? first[k] & second[k] : first[k] | second[k];
-    for (int sr = r0 + 2; sr < r1; ++sr) {
-        const uint32_t *row = reinterpret_cast<const uint32_t *>(sbm.row(sr)) + x;
-        for (size_t k = 0; k < span; ++k)
-            acc[k] = And ? acc[k] & row[k] : acc[k] | row[k];
+    typedef PixelVec<V> Vec;
+    constexpr size_t k = V / 4;
+    auto op = [](uint32_t a, uint32_t b) { return And ? a & b : a | b; };
+    auto at = [&](int r) { return reinterpret_cast<const uint32_t *>(sbm.row(r)) + x; };
+    int r = r0;
+    bool first = true;
+    while (r < r1) {
+        const int m = std::min(r1 - r, first ? 4 : 3);
+        const uint32_t *a = at(r), *b = at(r + std::min(m - 1, 1)), *c = at(r + std::min(m - 1, 2)),
+                       *d = first ? at(r + m - 1) : out;
+        size_t i = 0;
+        for (; i + k <= span; i += k) {
+            Vec va, vb, vc, vd;
+            std::memcpy(&va, a + i, V);
+            std::memcpy(&vb, b + i, V);
+            std::memcpy(&vc, c + i, V);
+            std::memcpy(&vd, d + i, V);
+            va = And ? (va & vb) & (vc & vd) : (va | vb) | (vc | vd);
+            std::memcpy(out + i, &va, V);
+        }
+        for (; i < span; ++i)
+            out[i] = op(op(a[i], b[i]), op(c[i], d[i]));
+        r += m;
+        first = false;
     }
 }
 template <bool And>
-void mergeRowsPlain(uint32_t *acc, const Bitmap &sbm, int r0, int r1, int x, size_t span) {
-    mergeRowsWith<And>(acc, sbm, r0, r1, x, span);
+void mergeRowsPlain(uint32_t *out, const Bitmap &sbm, int r0, int r1, int x, size_t span) {
+    mergeRowsWith<And, 16>(out, sbm, r0, r1, x, span);
 }
 #if defined(__x86_64__)
 template <bool And>
-__attribute__((target("avx2"))) void mergeRowsAvx2(uint32_t *acc, const Bitmap &sbm, int r0, int r1,
+__attribute__((target("avx2"))) void mergeRowsAvx2(uint32_t *out, const Bitmap &sbm, int r0, int r1,
                                                    int x, size_t span) {
-    mergeRowsWith<And>(acc, sbm, r0, r1, x, span);
+    mergeRowsWith<And, 32>(out, sbm, r0, r1, x, span);
 }
 #endif
 // Two rows or more (r1 - r0 >= 2).
-void mergeRows(uint32_t *acc, const Bitmap &sbm, int r0, int r1, int x, size_t span, bool isAnd) {
+void mergeRows(uint32_t *out, const Bitmap &sbm, int r0, int r1, int x, size_t span, bool isAnd) {
 #if defined(__x86_64__)
     if (kAvx2)
-        return isAnd ? mergeRowsAvx2<true>(acc, sbm, r0, r1, x, span)
-                     : mergeRowsAvx2<false>(acc, sbm, r0, r1, x, span);
+        return isAnd ? mergeRowsAvx2<true>(out, sbm, r0, r1, x, span)
+                     : mergeRowsAvx2<false>(out, sbm, r0, r1, x, span);
 #endif
-    isAnd ? mergeRowsPlain<true>(acc, sbm, r0, r1, x, span)
-          : mergeRowsPlain<false>(acc, sbm, r0, r1, x, span);
+    isAnd ? mergeRowsPlain<true>(out, sbm, r0, r1, x, span)
+          : mergeRowsPlain<false>(out, sbm, r0, r1, x, span);
 }
 
 // AND (BLACKONWHITE) or OR (WHITEONBLACK) of p[0..n), n >= 1. Both are
@@ -514,11 +534,27 @@ class RunMerger {
         return true;
     }
 
+    // Two rows of the same runs (in[r] into out[r]), the packs' set-up
+    // shared between them.
+    template <bool And> void rows2(const uint32_t *const *in, uint32_t *const *out) {
+#if defined(__x86_64__)
+        if (!packs_.empty()) {
+            const size_t done = mergePacks<And, 2>(out, in);
+            for (int r = 0; r < 2; ++r)
+                for (size_t i = done; i < size_t(n_); ++i)
+                    out[r][i] = mergeRun<And>(in[r] + first_[i], second_[i] + P_ - first_[i]);
+            return;
+        }
+#endif
+        row<And>(in[0], out[0]);
+        row<And>(in[1], out[1]);
+    }
+
     template <bool And> void row(const uint32_t *in, uint32_t *out) {
         size_t i = 0;
 #if defined(__x86_64__)
         if (!packs_.empty()) {
-            i = mergePacks<And>(out, in);
+            i = mergePacks<And, 1>(&out, &in);
             for (; i < size_t(n_); ++i)
                 out[i] = mergeRun<And>(in + first_[i], second_[i] + P_ - first_[i]);
             return;
@@ -609,22 +645,28 @@ class RunMerger {
         return And ? _mm256_andnot_si256(_mm256_andnot_si256(last, k), u)
                    : _mm256_or_si256(u, _mm256_and_si256(last, k));
     }
-    template <bool And, int L>
-    __attribute__((target("avx2"))) static size_t packsWith(uint32_t *out, const uint32_t *in,
-                                                            const uint32_t *longRun,
-                                                            const Pack *packs, size_t count) {
+    // The packs of R rows that share the runs (R = 1 or 2): a pack's start,
+    // permute and long-run lanes are read once for all of them. in[r] and
+    // out[r] are row r's source and destination.
+    template <bool And, int L, int R>
+    __attribute__((target("avx2"))) static size_t
+    packsWith(uint32_t *const *out, const uint32_t *const *in, const uint32_t *longRun,
+              const Pack *packs, size_t count) {
         size_t done = 0;
         for (size_t j = 0; j < count; ++j) {
             const Pack &p = packs[j];
-            const uint32_t *s = in + p.base;
-            __m256i u = load(s);
-            for (int t = 1; t < L; ++t)
-                u = And ? _mm256_and_si256(u, load(s + t)) : _mm256_or_si256(u, load(s + t));
-            u = withLast<And>(u, load(s + L), load(longRun + p.base));
             const __m256i at =
                 _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + done),
-                                _mm256_permutevar8x32_epi32(u, at));
+            const __m256i k = load(longRun + p.base);
+            for (int r = 0; r < R; ++r) {
+                const uint32_t *s = in[r] + p.base;
+                __m256i u = load(s);
+                for (int t = 1; t < L; ++t)
+                    u = And ? _mm256_and_si256(u, load(s + t)) : _mm256_or_si256(u, load(s + t));
+                u = withLast<And>(u, load(s + L), k);
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[r] + done),
+                                    _mm256_permutevar8x32_epi32(u, at));
+            }
             done += size_t(p.count);
         }
         return done;
@@ -633,41 +675,48 @@ class RunMerger {
     // Runs of one or two pixels, eight destination pixels a pack: the
     // merges of the 16 source pixels from the base as two vectors, each
     // lane permuted from the one its run start falls in.
-    template <bool And>
-    __attribute__((target("avx2"))) static size_t widePacks(uint32_t *out, const uint32_t *in,
-                                                            const uint32_t *longRun,
-                                                            const Pack *packs, size_t count) {
+    template <bool And, int R>
+    __attribute__((target("avx2"))) static size_t
+    widePacks(uint32_t *const *out, const uint32_t *const *in, const uint32_t *longRun,
+              const Pack *packs, size_t count) {
         for (size_t j = 0; j < count; ++j) {
             const Pack &p = packs[j];
-            const uint32_t *s = in + p.base, *k = longRun + p.base;
-            const __m256i low = withLast<And>(load(s), load(s + 1), load(k));
-            const __m256i high = withLast<And>(load(s + 8), load(s + 9), load(k + 8));
+            const uint32_t *k = longRun + p.base;
+            const __m256i kLow = load(k), kHigh = load(k + 8);
             const __m256i at =
                 _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.at)));
-            const __m256i x = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, at),
-                                                 _mm256_permutevar8x32_epi32(high, at),
-                                                 _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * 8), x);
+            const __m256i high = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
+            for (int r = 0; r < R; ++r) {
+                const uint32_t *s = in[r] + p.base;
+                const __m256i lo = withLast<And>(load(s), load(s + 1), kLow);
+                const __m256i hi = withLast<And>(load(s + 8), load(s + 9), kHigh);
+                const __m256i x = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, at),
+                                                     _mm256_permutevar8x32_epi32(hi, at), high);
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[r] + j * 8), x);
+            }
         }
         return count * 8;
     }
-    template <bool And> size_t mergePacks(uint32_t *out, const uint32_t *in) const {
+    template <bool And, int R>
+    size_t mergePacks(uint32_t *const *out, const uint32_t *const *in) const {
         const uint32_t *k = longRun_.data();
+        const Pack *p = packs_.data();
+        const size_t m = packs_.size();
         if (wide_)
-            return widePacks<And>(out, in, k, packs_.data(), packs_.size());
+            return widePacks<And, R>(out, in, k, p, m);
         switch (L_) {
         case 1:
-            return packsWith<And, 1>(out, in, k, packs_.data(), packs_.size());
+            return packsWith<And, 1, R>(out, in, k, p, m);
         case 2:
-            return packsWith<And, 2>(out, in, k, packs_.data(), packs_.size());
+            return packsWith<And, 2, R>(out, in, k, p, m);
         case 3:
-            return packsWith<And, 3>(out, in, k, packs_.data(), packs_.size());
+            return packsWith<And, 3, R>(out, in, k, p, m);
         case 4:
-            return packsWith<And, 4>(out, in, k, packs_.data(), packs_.size());
+            return packsWith<And, 4, R>(out, in, k, p, m);
         case 5:
-            return packsWith<And, 5>(out, in, k, packs_.data(), packs_.size());
+            return packsWith<And, 5, R>(out, in, k, p, m);
         default:
-            return packsWith<And, 6>(out, in, k, packs_.data(), packs_.size());
+            return packsWith<And, 6, R>(out, in, k, p, m);
         }
     }
     // Pixels [i, n) eight at a time by gathers; returns where it stopped.
@@ -767,6 +816,9 @@ bool stretchDirect(const DirectStretch &q) {
                           q.rects[0].right == q.box.right && q.rects[0].top == q.box.top &&
                           q.rects[0].bottom == q.box.bottom;
 
+    // One plain run over the whole box: merged rows need no second pass.
+    const bool straightRows = !single && oneColumn && wholeBox && !self && runs.size() == 1 &&
+                              runs[0].dir == 1 && runs[0].dst == q.box.left && runs[0].n == n;
     auto paintRow = [&](int dy) {
         const int r0 = q.rows.from(dy), r1 = q.rows.to(dy);
         const uint32_t *in;
@@ -790,6 +842,12 @@ bool stretchDirect(const DirectStretch &q) {
                 copyBytes(buffer.data(), in, span * 4);
                 in = buffer.data();
             }
+        } else if (straightRows) {
+            // Columns 1:1 into a wholly visible row: the rows merge
+            // straight into it.
+            mergeRows(reinterpret_cast<uint32_t *>(q.dbm.row(dy)) + q.box.left, q.sbm, r0, r1,
+                      q.spanLo + runs[0].src, size_t(n), isAnd);
+            return;
         } else {
             // The rows of the run merged first, as whole vector rows.
             uint32_t *acc = buffer.data();
@@ -841,6 +899,32 @@ bool stretchDirect(const DirectStretch &q) {
         // cache lines from each of many rows: the rows a few ahead are
         // fetched early, as a plain copy's stride would have them.
         const bool narrow = span * 4 <= 256;
+        // Rows whose columns merge by packs straight into wholly visible
+        // rows go two at a time, sharing each pack's set-up.
+        if (byRuns && wholeBox && !narrow) {
+            std::vector<uint32_t> second(span);
+            auto sourceOf = [&](int dy, uint32_t *acc) {
+                const int r0 = q.rows.from(dy), r1 = q.rows.to(dy);
+                if (r1 - r0 == 1)
+                    return reinterpret_cast<const uint32_t *>(q.sbm.row(r0)) + q.spanLo;
+                mergeRows(acc, q.sbm, r0, r1, q.spanLo, span, isAnd);
+                return static_cast<const uint32_t *>(acc);
+            };
+            int dy = q.box.top;
+            for (; dy + 1 < q.box.bottom; dy += 2) {
+                const uint32_t *in[2] = {sourceOf(dy, buffer.data()),
+                                         sourceOf(dy + 1, second.data())};
+                uint32_t *out[2] = {reinterpret_cast<uint32_t *>(q.dbm.row(dy)) + q.box.left,
+                                    reinterpret_cast<uint32_t *>(q.dbm.row(dy + 1)) + q.box.left};
+                if (isAnd)
+                    merger.rows2<true>(in, out);
+                else
+                    merger.rows2<false>(in, out);
+            }
+            if (dy < q.box.bottom)
+                paintRow(dy);
+            return true;
+        }
         for (int dy = q.box.top; dy < q.box.bottom; ++dy) {
             if (narrow && dy + 4 < q.box.bottom) {
                 const uint8_t *ahead = q.sbm.row(q.rows.from(dy + 4)) + size_t(q.spanLo) * 4;
