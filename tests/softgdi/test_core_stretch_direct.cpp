@@ -237,3 +237,47 @@ TEST_F(StretchDirect, RowRunsMergeLikeTheGenericPath) {
                         }
         }
 }
+
+// Slight shrinks keeping one sample (runs of nearly one length, copied as
+// whole vectors, each run's overrun written again by the next) against the
+// generic path: from another surface and within one (a squeeze step), runs
+// of 16 pixels and longer, rows whole, cut by a clip rectangle at every
+// few columns (a part ending inside a run or just past one) or by an
+// ellipse (several parts a row).
+TEST_F(StretchDirect, SlightShrinksKeepLikeTheGenericPath) {
+    constexpr int kW = 330, kH = 40;
+    std::mt19937 rng(9000);
+    Canvas src(kW, kH, 32), dst(kW, kH, 32);
+    ASSERT_TRUE(src.ok() && dst.ok());
+    src.randomize(rng);
+    dst.randomize(rng);
+    const std::vector<uint32_t> start = dst.pixels();
+    // Destination width, source width.
+    const std::pair<int, int> widths[] = {{290, 300}, {256, 272}, {100, 103}, {64, 66},
+                                          {47, 48},   {200, 211}, {311, 314}, {31, 33}};
+    for (const auto &[w, sw] : widths)
+        for (bool self : {false, true})
+            for (int clipRight = 0; clipRight <= 40; clipRight += 3)
+                for (bool ellipse : {false, true}) {
+                    if ((ellipse && clipRight > 0) || clipRight >= w - 2)
+                        continue;
+                    SCOPED_TRACE(testing::Message()
+                                 << w << " from " << sw << (self ? ", self" : "") << ", clip right "
+                                 << clipRight << (ellipse ? ", ellipse" : ""));
+                    const int left = (kW - sw) / 2;
+                    const Stretch at{left + (sw - w) / 2, 4, w, 30, left, 2, sw, 33};
+                    HRGN clip = nullptr;
+                    if (ellipse)
+                        clip = CreateEllipticRgn(at.x - 5, 0, at.x + w + 5, kH);
+                    else if (clipRight > 0)
+                        clip = CreateRectRgn(at.x + 1, 0, at.x + w - clipRight, kH);
+                    const Canvas *from = self ? nullptr : &src;
+                    const auto fast = stretchAll({at}, dst, start, from, clip, COLORONCOLOR, false);
+                    const auto generic =
+                        stretchAll({at}, dst, start, from, clip, COLORONCOLOR, true);
+                    if (clip)
+                        DeleteObject(clip);
+                    ASSERT_NE(fast, start);
+                    ASSERT_EQ(fast, generic);
+                }
+}

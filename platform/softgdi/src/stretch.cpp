@@ -331,6 +331,82 @@ void writeRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &
     writeRunsPlain(out, in, runs, x0, x1);
 }
 
+// The same for runs that are all plain copies of nearly one length (a
+// slight shrink keeping one sample: runs of m and m + 1 pixels). Every run
+// that lies in [x0, x1) with `even` pixels after its start there is copied
+// as `even` pixels (whole vectors; the set-up checked that the part past
+// its end lies in the next run, which then writes it again, and that its
+// source lies in the span): one loop count for every run, no branch on its
+// length or alignment to mispredict.
+template <int V>
+[[gnu::always_inline]] inline void writeEvenRunsWith(uint32_t *out, const uint32_t *in,
+                                                     const std::vector<ColumnRun> &runs, int even,
+                                                     int x0, int x1) {
+    constexpr int k = V / 4;
+    size_t i = 0, hi = runs.size();
+    while (i < hi) {
+        const size_t mid = (i + hi) / 2;
+        if (runs[mid].dst + runs[mid].n <= x0)
+            i = mid + 1;
+        else
+            hi = mid;
+    }
+    for (; i < runs.size() && runs[i].dst < x1; ++i) {
+        const ColumnRun &r = runs[i];
+        if (r.dst >= x0 && r.dst + even <= x1 && i + 1 < runs.size()) {
+            const uint32_t *from = in + r.src;
+            uint32_t *to = out + r.dst;
+            for (int j = 0; j < even; j += k) {
+                PixelVec<V> v;
+                std::memcpy(&v, from + j, V);
+                std::memcpy(to + j, &v, V);
+            }
+            continue;
+        }
+        const int a = std::max(r.dst, x0), b = std::min(r.dst + r.n, x1);
+        copyPixels<V>(out + a, in + r.src + (a - r.dst), size_t(b - a));
+    }
+}
+void writeEvenRunsPlain(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &runs,
+                        int even, int x0, int x1) {
+    writeEvenRunsWith<16>(out, in, runs, even, x0, x1);
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void writeEvenRunsAvx2(uint32_t *out, const uint32_t *in,
+                                                       const std::vector<ColumnRun> &runs, int even,
+                                                       int x0, int x1) {
+    writeEvenRunsWith<32>(out, in, runs, even, x0, x1);
+}
+#endif
+void writeEvenRuns(uint32_t *out, const uint32_t *in, const std::vector<ColumnRun> &runs, int even,
+                   int x0, int x1) {
+#if defined(__x86_64__)
+    if (kAvx2)
+        return writeEvenRunsAvx2(out, in, runs, even, x0, x1);
+#endif
+    writeEvenRunsPlain(out, in, runs, even, x0, x1);
+}
+
+// The length `even` for writeEvenRuns (a multiple of eight pixels), or 0
+// when the runs are not all plain copies of nearly one length, of 16
+// pixels or more, or the source span would not hold them.
+int evenRunLength(const std::vector<ColumnRun> &runs, size_t span) {
+    if (runs.size() < 2)
+        return 0;
+    int longest = 0;
+    for (const ColumnRun &r : runs) {
+        if (r.dir != 1 || r.n < 16)
+            return 0;
+        longest = std::max(longest, r.n);
+    }
+    const int even = (longest + 7) / 8 * 8;
+    for (size_t i = 0; i + 1 < runs.size(); ++i)
+        if (runs[i].dst + even > runs[i + 1].dst + runs[i + 1].n ||
+            size_t(runs[i].src) + size_t(even) > span)
+            return 0;
+    return even;
+}
+
 // The same within one row that is its own source (source index spanLo +
 // src in the row), the runs [0, firstAfter) right to left, then the others
 // left to right (see stretchDirect).
@@ -796,6 +872,7 @@ bool stretchDirect(const DirectStretch &q) {
         longRuns = kAvx2 && *std::min_element(len.begin(), len.end()) >= 8;
 #endif
     }
+    const int even = evenRunLength(runs, span);
     // Within one surface, rows whose runs are all plain copies with source
     // offsets (source column - destination column) that never decrease:
     // those at or left of their destination (the first `firstAfter` runs)
@@ -889,6 +966,8 @@ bool stretchDirect(const DirectStretch &q) {
             if (cols == merged.data())
                 copyBytes(out + rc.left, cols + (rc.left - q.box.left),
                           size_t(rc.right - rc.left) * 4);
+            else if (even > 0)
+                writeEvenRuns(out, cols, runs, even, rc.left, rc.right);
             else
                 writeRuns(out, cols, runs, rc.left, rc.right);
         }
