@@ -610,20 +610,20 @@ class RunMerger {
         return true;
     }
 
-    // Two rows of the same runs (in[r] into out[r]), the packs' set-up
-    // shared between them.
-    template <bool And> void rows2(const uint32_t *const *in, uint32_t *const *out) {
+    // R rows of the same runs (in[r] into out[r]; R = 2 or 4), the packs'
+    // set-up shared between them.
+    template <bool And, int R> void rows(const uint32_t *const *in, uint32_t *const *out) {
 #if defined(__x86_64__)
         if (!packs_.empty()) {
-            const size_t done = mergePacks<And, 2>(out, in);
-            for (int r = 0; r < 2; ++r)
+            const size_t done = mergePacks<And, R>(out, in);
+            for (int r = 0; r < R; ++r)
                 for (size_t i = done; i < size_t(n_); ++i)
                     out[r][i] = mergeRun<And>(in[r] + first_[i], second_[i] + P_ - first_[i]);
             return;
         }
 #endif
-        row<And>(in[0], out[0]);
-        row<And>(in[1], out[1]);
+        for (int r = 0; r < R; ++r)
+            row<And>(in[r], out[r]);
     }
 
     template <bool And> void row(const uint32_t *in, uint32_t *out) {
@@ -979,9 +979,11 @@ bool stretchDirect(const DirectStretch &q) {
         // fetched early, as a plain copy's stride would have them.
         const bool narrow = span * 4 <= 256;
         // Rows whose columns merge by packs straight into wholly visible
-        // rows go two at a time, sharing each pack's set-up.
+        // rows go four (then two) at a time, sharing each pack's set-up.
         if (byRuns && wholeBox && !narrow) {
-            std::vector<uint32_t> second(span);
+            std::vector<uint32_t> more(span * 3);
+            uint32_t *const accs[4] = {buffer.data(), more.data(), more.data() + span,
+                                       more.data() + 2 * span};
             auto sourceOf = [&](int dy, uint32_t *acc) {
                 const int r0 = q.rows.from(dy), r1 = q.rows.to(dy);
                 if (r1 - r0 == 1)
@@ -989,17 +991,23 @@ bool stretchDirect(const DirectStretch &q) {
                 mergeRows(acc, q.sbm, r0, r1, q.spanLo, span, isAnd);
                 return static_cast<const uint32_t *>(acc);
             };
-            int dy = q.box.top;
-            for (; dy + 1 < q.box.bottom; dy += 2) {
-                const uint32_t *in[2] = {sourceOf(dy, buffer.data()),
-                                         sourceOf(dy + 1, second.data())};
-                uint32_t *out[2] = {reinterpret_cast<uint32_t *>(q.dbm.row(dy)) + q.box.left,
-                                    reinterpret_cast<uint32_t *>(q.dbm.row(dy + 1)) + q.box.left};
+            auto group = [&]<int R>(int dy) {
+                const uint32_t *in[R];
+                uint32_t *out[R];
+                for (int r = 0; r < R; ++r) {
+                    in[r] = sourceOf(dy + r, accs[r]);
+                    out[r] = reinterpret_cast<uint32_t *>(q.dbm.row(dy + r)) + q.box.left;
+                }
                 if (isAnd)
-                    merger.rows2<true>(in, out);
+                    merger.rows<true, R>(in, out);
                 else
-                    merger.rows2<false>(in, out);
-            }
+                    merger.rows<false, R>(in, out);
+            };
+            int dy = q.box.top;
+            for (; dy + 3 < q.box.bottom; dy += 4)
+                group.template operator()<4>(dy);
+            for (; dy + 1 < q.box.bottom; dy += 2)
+                group.template operator()<2>(dy);
             if (dy < q.box.bottom)
                 paintRow(dy);
             return true;
