@@ -549,6 +549,53 @@ mergeLongColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const int
 }
 #endif
 
+#if defined(__x86_64__)
+// The same for runs of one to eight pixels, eight destination pixels at a
+// time: each run as one vector of eight lanes from its start, the lanes past
+// its length set to the merge's neutral value (all ones for AND, zero for
+// OR), then the transposing reduction above. Runs whose eight lanes would
+// read past the span's end merge one by one.
+template <bool And>
+__attribute__((target("avx2"))) void mergeShortColumns(uint32_t *out, const uint32_t *in,
+                                                       const int32_t *lo, const int32_t *len, int n,
+                                                       size_t span) {
+    // Eight lanes from kPast + 8 - m: all ones in the lanes from m on.
+    alignas(32) static const int32_t kPast[16] = {0,  0,  0,  0,  0,  0,  0,  0,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        bool inside = true;
+        for (int j = 0; j < 8; ++j)
+            inside &= size_t(lo[i + j]) + 8 <= span;
+        if (!inside) {
+            for (int j = 0; j < 8; ++j)
+                out[i + j] = mergeRun<And>(in + lo[i + j], len[i + j]);
+            continue;
+        }
+        __m256i v[8];
+        for (int j = 0; j < 8; ++j) {
+            const __m256i x = load(in + lo[i + j]);
+            const __m256i past =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kPast + 8 - len[i + j]));
+            v[j] = And ? _mm256_or_si256(x, past) : _mm256_andnot_si256(past, x);
+        }
+        __m256i t[4];
+        for (int j = 0; j < 4; ++j)
+            t[j] = both<And>(_mm256_unpacklo_epi32(v[2 * j], v[2 * j + 1]),
+                             _mm256_unpackhi_epi32(v[2 * j], v[2 * j + 1]));
+        const __m256i s0 =
+            both<And>(_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]));
+        const __m256i s1 =
+            both<And>(_mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            both<And>(_mm256_permute2x128_si256(s0, s1, 0x20),
+                                      _mm256_permute2x128_si256(s0, s1, 0x31)));
+    }
+    for (; i < n; ++i)
+        out[i] = mergeRun<And>(in + lo[i], len[i]);
+}
+#endif
+
 // The same for runs of L or L + 1 pixels (a DDA's shrink), a row at a time.
 // With P the largest power of two not above L, windows of P pixels are
 // built by doubling (w[k] merges k .. k + P - 1, a few vector passes over
@@ -600,8 +647,17 @@ class RunMerger {
             second_[size_t(i)] = lo[i] + len[i] - P_;
         }
         packs_.clear();
+        short_ = false;
 #if defined(__x86_64__)
-        if (kAvx2 && L_ <= 6 && setUpPacks(lo, len))
+        // Runs of six to eight pixels: one vector each (mergeShortColumns)
+        // costs less than packs that hold only one or two of them, or the
+        // windows.
+        if (kAvx2 && L_ >= 6) {
+            short_ = true;
+            len_.assign(len, len + n);
+            return true;
+        }
+        if (kAvx2 && setUpPacks(lo, len))
             return true;
         packs_.clear();
 #endif
@@ -629,6 +685,10 @@ class RunMerger {
     template <bool And> void row(const uint32_t *in, uint32_t *out) {
         size_t i = 0;
 #if defined(__x86_64__)
+        if (short_) {
+            mergeShortColumns<And>(out, in, first_.data(), len_.data(), n_, span_);
+            return;
+        }
         if (!packs_.empty()) {
             i = mergePacks<And, 1>(&out, &in);
             for (; i < size_t(n_); ++i)
@@ -812,7 +872,8 @@ class RunMerger {
     }
 #endif
     int L_ = 1, P_ = 1, n_ = 0;
-    bool wide_ = false;
+    bool wide_ = false, short_ = false;
+    std::vector<int32_t> len_;
     size_t span_ = 0;
     std::vector<int32_t> first_, second_;
     std::vector<uint32_t> w_[2], longRun_;
