@@ -93,6 +93,9 @@ PixRegion roundRectArea(const Box64 &box, int64_t cornerW, int64_t cornerH, cons
 // when it would be exceeded (nothing is produced then).
 bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
                  int64_t maxCrossings, PixRegion &out);
+// polygonArea of the one closed figure `points` (count < 1: nothing).
+bool figureArea(const POINT *points, int count, int fillMode, const Box64 &window,
+                int64_t maxCrossings, PixRegion &out);
 
 // The pixels polygonArea gives for the one closed figure `points`, as spans
 // of rows instead of a region: [x0, x1) on row y, rows ascending, each row's
@@ -127,6 +130,9 @@ bool paintSolidArea(Dc &dc, const PixRegion &area, COLORREF color);
 // Region objects: registers a new HRGN holding `area` (null when the handle
 // table is full).
 HRGN registerRegion(const PixRegion &area);
+// The same for a region built for it: its rectangles move into the object
+// without a copy and `area` is left empty.
+HRGN registerRegion(PixRegion &&area);
 // Work bound for polygon regions made without a window (CreatePolygonRgn,
 // PathToRegion): the number of row crossings summed over the edges.
 inline constexpr int64_t kMaxRegionCrossings = int64_t(1) << 23;

@@ -5,6 +5,8 @@
 #include <pixman.h>
 #include <softgdi/types.h>
 
+#include <utility>
+
 namespace sg {
 
 class PixRegion {
@@ -29,6 +31,9 @@ class PixRegion {
         return *this;
     }
     ~PixRegion() { pixman_region32_fini(&r_); }
+    // Exchanges the contents without copying rectangles (pixman's region is
+    // a plain struct of extents and a pointer to heap or static data).
+    void swap(PixRegion &o) noexcept { std::swap(r_, o.r_); }
 
     pixman_region32_t *raw() { return &r_; }
     const pixman_region32_t *raw() const { return &r_; }

@@ -1,6 +1,7 @@
 // Region objects (HRGN) and the scan conversion behind them: rectangles,
 // ellipses and polygons become row spans, the spans a pixman region; the
 // region algebra is pixman's.
+#include "core.h"
 #include "ellipse_steps.h"
 #include "geom.h"
 #include "raster.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -451,10 +453,197 @@ struct PolygonWalk {
     return walk;
 }
 
+// ---- Figures of two edges a row -------------------------------------------
+//
+// A figure whose vertices, taken round it with its horizontal edges left
+// out, go down in one run and up in one run (every convex figure: the
+// triangles and quads the transitions clip with) has exactly two edges
+// crossing each of its rows: every row [first, end) of the figure lies in
+// exactly one edge of each run. Between the two crossings the winding number
+// is +1 or -1, so under either fill mode the row holds the one span from the
+// smaller crossing to the larger, and the rows go straight into bands of one
+// rectangle: no active list to sort, no spans to collect and merge. The
+// crossings are the same ScanEdge steps as the general walk's, started on
+// the same rows, so the rectangles are the same.
+
+struct TwoEdgeWork {
+    std::vector<ScanEdge> down, up; // each run's edges from the top row down
+    std::vector<pixman_box32_t> boxes;
+};
+[[gnu::noinline]] TwoEdgeWork &twoEdgeWork() {
+    thread_local TwoEdgeWork work;
+    return work;
+}
+
+// Large one-off figures do not keep their buffers for the thread's life.
+constexpr size_t kKeptBoxes = size_t(1) << 16;
+
+enum class TwoEdge { Done, TooMuchWork, NotTwoEdge };
+
+// The edge p -> q as addFigureEdges makes it; false when it meets no row of
+// the window.
+bool scanEdge(POINT p, POINT q, const Box64 &window, ScanEdge &e) {
+    int dir = 1;
+    if (p.y > q.y) {
+        std::swap(p, q);
+        dir = -1;
+    }
+    e = ScanEdge{p.x, p.y, int64_t(q.x) - p.x, int64_t(q.y) - p.y, 0, 0, dir};
+    e.first = std::max<int64_t>(p.y, window.top);
+    e.end = std::min<int64_t>(q.y, window.bottom);
+    return e.end > e.first;
+}
+
+// The region of banded rectangles `boxes` (y-x sorted, no two touching in a
+// band, no two bands alike and adjacent: the form pixman keeps), as
+// pixman_region32_init_rects makes it from them, without its re-sorting and
+// re-banding pass. A pixman region of several rectangles holds them after a
+// header of its capacity and count (pixman_region32_data) in one malloc'd
+// block; one rectangle is its extents alone.
+void bandedRegion(const std::vector<pixman_box32_t> &boxes, PixRegion &out) {
+    PixRegion r;
+    const size_t n = boxes.size();
+    if (n == 1) {
+        pixman_region32_fini(r.raw());
+        pixman_region32_init_with_extents(r.raw(), &boxes[0]);
+    } else if (n > 1) {
+        auto *data = static_cast<pixman_region32_data_t *>(
+            std::malloc(sizeof(pixman_region32_data_t) + n * sizeof(pixman_box32_t)));
+        if (data) { // else empty, as a failed pixman_region32_init_rects leaves it
+            data->size = long(n);
+            data->numRects = long(n);
+            std::memcpy(data + 1, boxes.data(), n * sizeof(pixman_box32_t));
+            pixman_box32_t extents{boxes[0].x1, boxes[0].y1, boxes[0].x2, boxes[n - 1].y2};
+            for (const pixman_box32_t &b : boxes) {
+                extents.x1 = std::min(extents.x1, b.x1);
+                extents.x2 = std::max(extents.x2, b.x2);
+            }
+            pixman_region32_fini(r.raw());
+            r.raw()->extents = extents;
+            r.raw()->data = data;
+        }
+    }
+    out.swap(r);
+}
+
+TwoEdge twoEdgeArea(const POINT *points, size_t n, const Box64 &window, int64_t maxCrossings,
+                    PixRegion &out) {
+    // Rows and columns of the window must be int: then no row or crossing
+    // needs the clamping the span builder applies.
+    if (window.top < INT32_MIN || window.left < INT32_MIN ||
+        window.bottom > int64_t(INT32_MAX) + 1 || window.right > int64_t(INT32_MAX) + 1)
+        return TwoEdge::NotTwoEdge;
+    if (n < 2) {
+        out = PixRegion();
+        return TwoEdge::Done;
+    }
+    // The runs of edges going the same way, round the figure.
+    size_t turns = 0, firstDown = n;
+    int last = 0, firstDir = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const LONG y0 = points[i].y, y1 = points[(i + 1) % n].y;
+        if (y0 == y1)
+            continue;
+        const int dir = y1 > y0 ? 1 : -1;
+        if (!firstDir)
+            firstDir = dir;
+        else if (dir != last) {
+            ++turns;
+            if (dir == 1)
+                firstDown = i;
+        }
+        last = dir;
+    }
+    if (!firstDir) { // all edges horizontal: no row
+        out = PixRegion();
+        return TwoEdge::Done;
+    }
+    if (last != firstDir)
+        ++turns; // the turn where the figure closes
+    if (turns != 2)
+        return TwoEdge::NotTwoEdge;
+    if (firstDown == n) // the downward run is the one the figure closes through
+        for (size_t i = 0; i < n && firstDown == n; ++i)
+            if (points[(i + 1) % n].y > points[i].y)
+                firstDown = i;
+    TwoEdgeWork &work = twoEdgeWork();
+    work.down.clear();
+    work.up.clear();
+    int64_t crossings = 0;
+    // Round the figure from the downward run's first edge: the downward
+    // edges in row order, then the upward ones from the bottom up.
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (firstDown + k) % n;
+        const POINT p = points[i], q = points[(i + 1) % n];
+        ScanEdge e;
+        if (p.y == q.y || !scanEdge(p, q, window, e))
+            continue;
+        crossings += e.end - e.first;
+        (e.dir > 0 ? work.down : work.up).push_back(e);
+    }
+    if (crossings > maxCrossings)
+        return TwoEdge::TooMuchWork;
+    std::reverse(work.up.begin(), work.up.end());
+    std::vector<pixman_box32_t> &boxes = work.boxes;
+    boxes.clear();
+    if (!work.down.empty()) {
+        ScanEdge *d = work.down.data(), *u = work.up.data();
+        int64_t y = d->first;
+        const int64_t bottom = work.down.back().end;
+        d->start(y);
+        u->start(y);
+        for (;;) {
+            int64_t x0 = std::min(d->c, u->c), x1 = std::max(d->c, u->c);
+            x0 = std::max(x0, window.left);
+            x1 = std::min(x1, window.right);
+            if (x1 > x0) {
+                const auto bx0 = int32_t(x0), bx1 = int32_t(x1), by = int32_t(y);
+                if (!boxes.empty() && boxes.back().y2 == by && boxes.back().x1 == bx0 &&
+                    boxes.back().x2 == bx1)
+                    boxes.back().y2 = by + 1;
+                else
+                    boxes.push_back(pixman_box32_t{bx0, by, bx1, by + 1});
+            }
+            if (++y == bottom)
+                break;
+            if (d->end == y)
+                (++d)->start(y);
+            else
+                d->advance();
+            if (u->end == y)
+                (++u)->start(y);
+            else
+                u->advance();
+        }
+    }
+    bandedRegion(boxes, out);
+    if (boxes.capacity() > kKeptBoxes)
+        std::vector<pixman_box32_t>().swap(boxes);
+    return TwoEdge::Done;
+}
+
 } // namespace
+
+bool figureArea(const POINT *points, int count, int fillMode, const Box64 &window,
+                int64_t maxCrossings, PixRegion &out) {
+    const size_t n = count > 0 ? size_t(count) : 0;
+    if (!useGenericPaths()) {
+        const TwoEdge done = twoEdgeArea(points, n, window, maxCrossings, out);
+        if (done != TwoEdge::NotTwoEdge)
+            return done == TwoEdge::Done;
+    }
+    const std::vector<std::vector<POINT>> figures(1, std::vector<POINT>(points, points + n));
+    return polygonArea(figures, fillMode, window, maxCrossings, out);
+}
 
 bool polygonArea(const std::vector<std::vector<POINT>> &figures, int fillMode, const Box64 &window,
                  int64_t maxCrossings, PixRegion &out) {
+    if (figures.size() == 1 && !useGenericPaths()) {
+        const auto &fig = figures[0];
+        const TwoEdge done = twoEdgeArea(fig.data(), fig.size(), window, maxCrossings, out);
+        if (done != TwoEdge::NotTwoEdge)
+            return done == TwoEdge::Done;
+    }
     std::vector<ScanEdge> edges;
     std::vector<ScanEdge *> active;
     int64_t work = 0;
@@ -644,6 +833,12 @@ HRGN registerRegion(const PixRegion &area) {
     return static_cast<HRGN>(registerObject(r));
 }
 
+HRGN registerRegion(PixRegion &&area) {
+    auto *r = new Region;
+    r->area.swap(area);
+    return static_cast<HRGN>(registerObject(r));
+}
+
 } // namespace sg
 
 // ---- The region API ----------------------------------------------------------
@@ -711,13 +906,12 @@ SG_API HRGN WINAPI CreatePolygonRgn(const POINT *points, int count, int fillMode
         return nullptr;
     }
     return guarded(HRGN(nullptr), [&]() -> HRGN {
-        std::vector<std::vector<POINT>> figures(1, std::vector<POINT>(points, points + count));
         PixRegion area;
-        if (!polygonArea(figures, fillMode, kNoWindow, kMaxRegionCrossings, area)) {
+        if (!figureArea(points, count, fillMode, kNoWindow, kMaxRegionCrossings, area)) {
             SetLastError(kErrorNotEnoughMemory);
             return nullptr;
         }
-        return registerRegion(area);
+        return registerRegion(std::move(area));
     });
 }
 
