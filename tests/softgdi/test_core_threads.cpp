@@ -335,3 +335,36 @@ TEST_F(Threads, CallsOnOneDcFromTwoThreadsAreWhole) {
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(failed, 0);
 }
+
+// Polygon regions built on many threads at once (each thread's band buffer
+// is its own): every thread's regions equal the ones made on this thread
+// beforehand, figures large enough to grow and to drop the buffers.
+TEST_F(Threads, PolygonRegionsOnManyThreads) {
+    auto figure = [](int t, int i) {
+        const bool big = i % 5 == 0; // a rectangle a row, more than a buffer keeps
+        const LONG s = big ? 150000 + t : 3 + (t * 7 + i * 13) % 40, h = big ? 70000 : 50 + i;
+        return std::vector<POINT>{{0, 0}, {s, h / 3}, {s / 2, h}, {-s, h / 2}};
+    };
+    auto same = [](HRGN a, HRGN b) { return a && b && EqualRgn(a, b); };
+    constexpr int kFigures = 24;
+    std::vector<HRGN> expected;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kFigures; ++i) {
+            const std::vector<POINT> pts = figure(t, i);
+            expected.push_back(CreatePolygonRgn(pts.data(), int(pts.size()), WINDING));
+        }
+    std::atomic<int> wrong{0};
+    runThreads(kThreads, [&](int t) {
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < kFigures; ++i) {
+                const std::vector<POINT> pts = figure(t, i);
+                HRGN r = CreatePolygonRgn(pts.data(), int(pts.size()), WINDING);
+                if (!same(r, expected[size_t(t * kFigures + i)]))
+                    ++wrong;
+                DeleteObject(r);
+            }
+    });
+    for (HRGN r : expected)
+        DeleteObject(r);
+    EXPECT_EQ(wrong.load(), 0);
+}
