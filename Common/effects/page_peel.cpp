@@ -314,12 +314,17 @@ bool stepChanges(HRGN dirty, HRGN scratch, const PeelPiece &p, int64_t before, i
         return false;
     const RECT growU = localRect(p, pw, 0, bw, bh), growV = localRect(p, 0, ph, pw, bh);
     const RECT box = localRect(p, 0, 0, bw, bh);
-    const bool ok = SetRectRgn(scratch, growU.left, growU.top, growU.right, growU.bottom) &&
+    // The band is clipped to the box, and the growths lie in it unless the
+    // box shrank (steps only grow it), so the box need not cut the union.
+    const bool inBox = pw <= bw && ph <= bh;
+    // The two growths are united first, so the band of many rows takes part
+    // in one union only.
+    const bool ok = SetRectRgn(dirty, growV.left, growV.top, growV.right, growV.bottom) &&
+                    SetRectRgn(scratch, growU.left, growU.top, growU.right, growU.bottom) &&
+                    CombineRgn(scratch, scratch, dirty, RGN_OR) != ERROR &&
                     CombineRgn(dirty, shape, scratch, RGN_OR) != ERROR &&
-                    SetRectRgn(scratch, growV.left, growV.top, growV.right, growV.bottom) &&
-                    CombineRgn(dirty, dirty, scratch, RGN_OR) != ERROR &&
-                    SetRectRgn(scratch, box.left, box.top, box.right, box.bottom) &&
-                    CombineRgn(dirty, dirty, scratch, RGN_AND) != ERROR;
+                    (inBox || (SetRectRgn(scratch, box.left, box.top, box.right, box.bottom) &&
+                               CombineRgn(dirty, dirty, scratch, RGN_AND) != ERROR));
     DeleteObject(shape);
     return ok;
 }

@@ -6,7 +6,8 @@
 // INT_MAX, work at and beyond the bound) under both fill modes must give the same
 // result, the same error and the same region data (rectangles, bands and
 // bounds) both ways, from CreatePolygonRgn and from PathToRegion, and the
-// regions must behave alike under the region algebra.
+// regions must behave alike under the region algebra. The clip's type as
+// ExtSelectClipRgn reports it, for clips on and off the surface.
 #include "softgdi_test_support.h"
 
 #include <climits>
@@ -252,3 +253,34 @@ TEST_F(PolygonRegionFast, TriangleBandsFollowTheSamplingRule) {
 }
 
 } // namespace
+
+// ExtSelectClipRgn reports the type of the clip's part on the surface: a
+// clip reaching off the surface may be complex as a whole and simple, or
+// empty, where it can paint.
+class ClipOnSurface : public SoftgdiTest {};
+
+TEST_F(ClipOnSurface, TypeCountsThePartOnTheSurface) {
+    const struct {
+        RECT first, second;
+        int mode, type;
+    } cases[] = {
+        {{2, 2, 10, 10}, {20, 20, 30, 30}, RGN_COPY, SIMPLEREGION}, // the second off
+        {{-9, -9, -2, -2}, {20, 20, 30, 30}, RGN_COPY, NULLREGION}, // both off
+        {{2, 2, 10, 10}, {12, 2, 14, 4}, RGN_COPY, COMPLEXREGION},  // both on
+        {{-5, 2, 30, 10}, {2, 12, 9, 14}, RGN_AND, COMPLEXREGION},  // within the surface
+        {{-5, 2, 30, 10}, {40, 12, 49, 14}, RGN_OR, SIMPLEREGION},  // the surface and more
+        {{-5, -5, 30, 30}, {-5, -5, 30, 30}, RGN_DIFF, NULLREGION}, // nothing left
+    };
+    for (const auto &c : cases) {
+        Canvas d(16, 16, 32);
+        HRGN r = CreateRectRgnIndirect(&c.first), more = CreateRectRgnIndirect(&c.second);
+        CombineRgn(r, r, more, RGN_OR);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " first " << c.first.left);
+        EXPECT_EQ(ExtSelectClipRgn(d.dc(), r, c.mode), c.type);
+        RECT box{};
+        EXPECT_EQ(GetClipBox(d.dc(), &box), c.type);
+        SelectClipRgn(d.dc(), nullptr);
+        DeleteObject(more);
+        DeleteObject(r);
+    }
+}

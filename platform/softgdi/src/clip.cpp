@@ -72,38 +72,50 @@ SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) try {
     Ref<Region> region = lookupAs<Region>(hrgn);
     if (!region)
         return ERROR;
-    const PixRegion area = region->copy();
-    // Without a clip region the whole surface is the current one.
-    PixRegion current = dc->st.clip ? *dc->st.clip : PixRegion(surfaceRect(*dc));
     PixRegion result;
-    switch (mode) {
-    case RGN_COPY:
-        result = area;
-        break;
-    case RGN_AND:
-        result = current;
-        result.intersect(area);
-        break;
-    case RGN_OR:
-        result = current;
-        result.unite(area);
-        break;
-    case RGN_XOR: {
-        PixRegion both = current;
-        both.intersect(area);
-        result = current;
-        result.unite(area);
-        result.subtract(both);
-        break;
+    if (mode == RGN_COPY) {
+        PixRegion area = region->copy();
+        result.swap(area);
+    } else {
+        // Without a clip region the whole surface is the current one. The
+        // region is read in place under its lock.
+        PixRegion current = dc->st.clip ? *dc->st.clip : PixRegion(surfaceRect(*dc));
+        std::lock_guard<std::mutex> guard(region->lock);
+        const PixRegion &area = region->area;
+        switch (mode) {
+        case RGN_AND:
+            current.intersect(area);
+            break;
+        case RGN_OR:
+            current.unite(area);
+            break;
+        case RGN_XOR: {
+            PixRegion both = current;
+            both.intersect(area);
+            current.unite(area);
+            current.subtract(both);
+            break;
+        }
+        default: // RGN_DIFF
+            current.subtract(area);
+            break;
+        }
+        result.swap(current);
     }
-    case RGN_DIFF:
-        result = current;
-        result.subtract(area);
-        break;
-    }
-    dc->st.clip = result;
-    PixRegion visible = result;
-    visible.intersectRect(surfaceRect(*dc));
+    // The new clip takes the rectangles built for it; the old ones go with
+    // `result`.
+    if (!dc->st.clip)
+        dc->st.clip.emplace();
+    dc->st.clip->swap(result);
+    const PixRegion &clip = *dc->st.clip;
+    if (clip.empty())
+        return NULLREGION;
+    const RECT surface = surfaceRect(*dc), box = clip.box();
+    if (box.left >= surface.left && box.top >= surface.top && box.right <= surface.right &&
+        box.bottom <= surface.bottom)
+        return clip.type(); // the clip lies on the surface
+    PixRegion visible = clip;
+    visible.intersectRect(surface);
     return visible.type();
 } catch (...) {
     // Out of memory in a container: the call fails, nothing is kept.

@@ -56,6 +56,13 @@ struct Region final : Object {
         area = a;
         return area.type();
     }
+    // The same for an area built for the region: its rectangles move in
+    // without a copy, and `a` gets the old ones.
+    int take(PixRegion &a) {
+        std::lock_guard<std::mutex> guard(lock);
+        area.swap(a);
+        return area.type();
+    }
 };
 
 struct Palette final : Object {

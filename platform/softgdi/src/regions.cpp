@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace sg {
@@ -468,15 +469,11 @@ struct PolygonWalk {
 
 struct TwoEdgeWork {
     std::vector<ScanEdge> down, up; // each run's edges from the top row down
-    std::vector<pixman_box32_t> boxes;
 };
 [[gnu::noinline]] TwoEdgeWork &twoEdgeWork() {
     thread_local TwoEdgeWork work;
     return work;
 }
-
-// Large one-off figures do not keep their buffers for the thread's life.
-constexpr size_t kKeptBoxes = size_t(1) << 16;
 
 enum class TwoEdge { Done, TooMuchWork, NotTwoEdge };
 
@@ -494,37 +491,62 @@ bool scanEdge(POINT p, POINT q, const Box64 &window, ScanEdge &e) {
     return e.end > e.first;
 }
 
-// The region of banded rectangles `boxes` (y-x sorted, no two touching in a
-// band, no two bands alike and adjacent: the form pixman keeps), as
-// pixman_region32_init_rects makes it from them, without its re-sorting and
-// re-banding pass. A pixman region of several rectangles holds them after a
+// Banded rectangles (y-x sorted, no two touching in a band, no two bands
+// alike and adjacent: the form pixman keeps) written straight into the block
+// a pixman region keeps them in, which becomes the region as it stands: no
+// intermediate buffer, none of pixman_region32_init_rects's re-sorting and
+// re-banding. A pixman region of several rectangles holds them after a
 // header of its capacity and count (pixman_region32_data) in one malloc'd
-// block; one rectangle is its extents alone.
-void bandedRegion(const std::vector<pixman_box32_t> &boxes, PixRegion &out) {
-    PixRegion r;
-    const size_t n = boxes.size();
-    if (n == 1) {
-        pixman_region32_fini(r.raw());
-        pixman_region32_init_with_extents(r.raw(), &boxes[0]);
-    } else if (n > 1) {
-        auto *data = static_cast<pixman_region32_data_t *>(
-            std::malloc(sizeof(pixman_region32_data_t) + n * sizeof(pixman_box32_t)));
-        if (data) { // else empty, as a failed pixman_region32_init_rects leaves it
-            data->size = long(n);
-            data->numRects = long(n);
-            std::memcpy(data + 1, boxes.data(), n * sizeof(pixman_box32_t));
-            pixman_box32_t extents{boxes[0].x1, boxes[0].y1, boxes[0].x2, boxes[n - 1].y2};
-            for (const pixman_box32_t &b : boxes) {
-                extents.x1 = std::min(extents.x1, b.x1);
-                extents.x2 = std::max(extents.x2, b.x2);
-            }
-            pixman_region32_fini(r.raw());
-            r.raw()->extents = extents;
-            r.raw()->data = data;
-        }
+// block that pixman frees and grows with free and realloc; one rectangle is
+// its extents alone, none the shared empty data.
+class BandWriter {
+  public:
+    explicit BandWriter(size_t most) : most_(most) {}
+    BandWriter(const BandWriter &) = delete;
+    BandWriter &operator=(const BandWriter &) = delete;
+    ~BandWriter() { std::free(data_); }
+
+    // A band of rows [y0, y1) holding [x0, x1), below the last band.
+    void add(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        if (n_ == capacity_)
+            grow();
+        boxes()[n_++] = pixman_box32_t{x0, y0, x1, y1};
+        left_ = std::min(left_, x0);
+        right_ = std::max(right_, x1);
     }
-    out.swap(r);
-}
+    void finish(PixRegion &out) {
+        PixRegion r;
+        if (n_ == 1) {
+            pixman_region32_fini(r.raw());
+            pixman_region32_init_with_extents(r.raw(), &boxes()[0]);
+        } else if (n_ > 1) {
+            data_->size = long(capacity_);
+            data_->numRects = long(n_);
+            pixman_region32_fini(r.raw());
+            r.raw()->extents = pixman_box32_t{left_, boxes()[0].y1, right_, boxes()[n_ - 1].y2};
+            r.raw()->data = data_;
+            data_ = nullptr;
+        }
+        out.swap(r);
+    }
+
+  private:
+    pixman_box32_t *boxes() { return reinterpret_cast<pixman_box32_t *>(data_ + 1); }
+    void grow() {
+        // One row a band at most: the first block holds up to 1024 rows, a
+        // taller figure's grows by doubling.
+        const size_t capacity = std::min(most_, capacity_ ? 2 * capacity_ : size_t(1024));
+        void *grown =
+            std::realloc(data_, sizeof(pixman_region32_data_t) + capacity * sizeof(pixman_box32_t));
+        if (!grown)
+            throw std::bad_alloc();
+        data_ = static_cast<pixman_region32_data_t *>(grown);
+        capacity_ = capacity;
+    }
+    pixman_region32_data_t *data_ = nullptr;
+    size_t n_ = 0, capacity_ = 0, most_;
+    int32_t left_ = INT32_MAX, right_ = INT32_MIN;
+};
 
 TwoEdge twoEdgeArea(const POINT *points, size_t n, const Box64 &window, int64_t maxCrossings,
                     PixRegion &out) {
@@ -584,41 +606,63 @@ TwoEdge twoEdgeArea(const POINT *points, size_t n, const Box64 &window, int64_t 
     if (crossings > maxCrossings)
         return TwoEdge::TooMuchWork;
     std::reverse(work.up.begin(), work.up.end());
-    std::vector<pixman_box32_t> &boxes = work.boxes;
-    boxes.clear();
-    if (!work.down.empty()) {
-        ScanEdge *d = work.down.data(), *u = work.up.data();
-        int64_t y = d->first;
-        const int64_t bottom = work.down.back().end;
-        d->start(y);
-        u->start(y);
-        for (;;) {
-            int64_t x0 = std::min(d->c, u->c), x1 = std::max(d->c, u->c);
-            x0 = std::max(x0, window.left);
-            x1 = std::min(x1, window.right);
-            if (x1 > x0) {
-                const auto bx0 = int32_t(x0), bx1 = int32_t(x1), by = int32_t(y);
-                if (!boxes.empty() && boxes.back().y2 == by && boxes.back().x1 == bx0 &&
-                    boxes.back().x2 == bx1)
-                    boxes.back().y2 = by + 1;
-                else
-                    boxes.push_back(pixman_box32_t{bx0, by, bx1, by + 1});
-            }
-            if (++y == bottom)
-                break;
-            if (d->end == y)
-                (++d)->start(y);
-            else
-                d->advance();
-            if (u->end == y)
-                (++u)->start(y);
-            else
-                u->advance();
-        }
+    if (work.down.empty()) {
+        out = PixRegion();
+        return TwoEdge::Done;
     }
-    bandedRegion(boxes, out);
-    if (boxes.capacity() > kKeptBoxes)
-        std::vector<pixman_box32_t>().swap(boxes);
+    ScanEdge *d = work.down.data(), *u = work.up.data();
+    int64_t y = d->first;
+    const int64_t bottom = work.down.back().end;
+    BandWriter bands(size_t(bottom - y));
+    // The band being built: rows [by0, by1) holding [bx0, bx1) (none yet
+    // while by1 is below every row).
+    int64_t bx0 = 0, bx1 = 0, by0 = 0, by1 = INT64_MIN;
+    d->start(y);
+    u->start(y);
+    for (;;) {
+        // Rows [y, stop) cross the same two edges: their steps in registers.
+        const int64_t stop = std::min(d->end, u->end);
+        int64_t dc = d->c, dr = d->r, uc = u->c, ur = u->r;
+        const int64_t dq = d->stepQ, ds = d->stepR, dd = d->d;
+        const int64_t uq = u->stepQ, us = u->stepR, ud = u->d;
+        for (;;) {
+            const int64_t x0 = std::max(std::min(dc, uc), window.left);
+            const int64_t x1 = std::min(std::max(dc, uc), window.right);
+            if (x1 > x0) {
+                if (by1 == y && x0 == bx0 && x1 == bx1) {
+                    by1 = y + 1;
+                } else {
+                    if (by1 > by0)
+                        bands.add(int32_t(bx0), int32_t(by0), int32_t(bx1), int32_t(by1));
+                    bx0 = x0, bx1 = x1, by0 = y, by1 = y + 1;
+                }
+            }
+            if (++y == stop)
+                break;
+            dc += dq;
+            dr -= ds;
+            if (dr < 0)
+                dc += 1, dr += dd;
+            uc += uq;
+            ur -= us;
+            if (ur < 0)
+                uc += 1, ur += ud;
+        }
+        if (y == bottom)
+            break;
+        d->c = dc, d->r = dr, u->c = uc, u->r = ur;
+        if (d->end == y)
+            (++d)->start(y);
+        else
+            d->advance();
+        if (u->end == y)
+            (++u)->start(y);
+        else
+            u->advance();
+    }
+    if (by1 > by0)
+        bands.add(int32_t(bx0), int32_t(by0), int32_t(bx1), int32_t(by1));
+    bands.finish(out);
     return TwoEdge::Done;
 }
 
@@ -923,27 +967,31 @@ SG_API int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     if (mode != RGN_COPY && !(b = regionOf(src2)))
         return ERROR;
     return guarded(int(ERROR), [&] {
-        // The operands are copied under their own locks, so any of them may
-        // be the destination or change on another thread meanwhile.
+        // The first operand is copied under its lock and the second read
+        // under its own, so any of them may be the destination or change on
+        // another thread meanwhile.
         PixRegion result = a->copy();
-        PixRegion other = b ? b->copy() : PixRegion();
-        switch (mode) {
-        case RGN_AND:
-            result.intersect(other);
-            break;
-        case RGN_OR:
-            result.unite(other);
-            break;
-        case RGN_XOR:
-            result = xorRegions(result, other);
-            break;
-        case RGN_DIFF:
-            result.subtract(other);
-            break;
-        default:
-            break;
+        if (b) {
+            std::lock_guard<std::mutex> guard(b->lock);
+            const PixRegion &other = b->area;
+            switch (mode) {
+            case RGN_AND:
+                result.intersect(other);
+                break;
+            case RGN_OR:
+                result.unite(other);
+                break;
+            case RGN_XOR:
+                result = xorRegions(result, other);
+                break;
+            case RGN_DIFF:
+                result.subtract(other);
+                break;
+            default:
+                break;
+            }
         }
-        return d->assign(result);
+        return d->take(result);
     });
 }
 
@@ -979,7 +1027,9 @@ SG_API DWORD WINAPI GetRegionData(HRGN region, DWORD bytes, LPRGNDATA out) {
     if (!r)
         return 0;
     return guarded(DWORD(0), [&] {
-        const PixRegion area = r->copy();
+        // Read in place under the region's lock: no copy of the rectangles.
+        std::lock_guard<std::mutex> guard(r->lock);
+        const PixRegion &area = r->area;
         int count = 0;
         const pixman_box32_t *boxes = area.rects(&count);
         const uint64_t needed = sizeof(RGNDATAHEADER) + uint64_t(count) * sizeof(RECT);
