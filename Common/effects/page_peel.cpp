@@ -61,6 +61,27 @@ constexpr BYTE kShading[44] = {51,  72,  87,  100, 112, 122, 131, 139, 146, 153,
                                215, 218, 221, 227, 229, 232, 234, 236, 238, 240, 242,
                                244, 245, 247, 248, 249, 250, 251, 252, 253, 254, 255};
 
+constexpr int kShades = int(sizeof kShading);
+
+// The shading as pixels of plain rows, in its order and reversed (for pieces
+// whose u runs right to left): 32-bit pixels (blue, green, red, 0) and
+// 24-bit ones, so that a row's greys are one copy.
+struct ShadingRuns {
+    BYTE wide[2][kShades * 4], narrow[2][kShades * 3];
+};
+constexpr ShadingRuns makeShadingRuns() {
+    ShadingRuns r{};
+    for (int i = 0; i < kShades; ++i)
+        for (int order = 0; order < 2; ++order) {
+            const BYTE g = kShading[order ? kShades - 1 - i : i];
+            for (int c = 0; c < 3; ++c)
+                r.wide[order][i * 4 + c] = r.narrow[order][i * 3 + c] = g;
+            r.wide[order][i * 4 + 3] = 0;
+        }
+    return r;
+}
+constexpr ShadingRuns kShadingRuns = makeShadingRuns();
+
 // The blank flap, in the work image clipped to the flap region: white, with
 // the diagonals u + v = t + i in the shading's greys. A brush or pen that
 // cannot be made fails the step.
@@ -144,20 +165,14 @@ bool paintFlapDirect(HDC work, const WorkBits &bits, const PeelPiece &p, int64_t
             }
             white(row, left, x0);
             white(row, x1, right);
-            // The shading entry of x0, then one on (or back) per pixel.
+            // The shading entry of x0, then one on (or back, mirrored) per
+            // pixel: one run of the shading's pixels in the row's order.
             const int64_t u0 = p.flipU() ? p.x + p.w - 1 - x0 : x0 - p.x;
-            const BYTE *grey = kShading + (u0 + v - t);
-            const ptrdiff_t next = p.flipU() ? -1 : 1;
-            BYTE *at = row + ptrdiff_t(x0) * pixelBytes;
-            if (pixelBytes == 4) {
-                for (int64_t n = x1 - x0; n > 0; --n, at += 4, grey += next) {
-                    const uint32_t g = *grey, value = g | g << 8 | g << 16;
-                    std::memcpy(at, &value, 4);
-                }
-            } else {
-                for (int64_t n = x1 - x0; n > 0; --n, at += 3, grey += next)
-                    at[0] = at[1] = at[2] = *grey;
-            }
+            const int64_t grey = u0 + v - t, first = p.flipU() ? kShades - 1 - grey : grey;
+            const BYTE *run =
+                (pixelBytes == 4 ? kShadingRuns.wide[p.flipU()] : kShadingRuns.narrow[p.flipU()]) +
+                first * pixelBytes;
+            std::memcpy(row + ptrdiff_t(x0) * pixelBytes, run, size_t((x1 - x0) * pixelBytes));
         }
     }
     return true;
