@@ -77,30 +77,31 @@ SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) try {
         PixRegion area = region->copy();
         result.swap(area);
     } else {
-        // Without a clip region the whole surface is the current one. The
-        // region is read in place under its lock.
-        PixRegion current = dc->st.clip ? *dc->st.clip : PixRegion(surfaceRect(*dc));
+        // The current clip and the region are read in place (the region
+        // under its lock) and the combination built afresh. Without a clip
+        // region the whole surface is the current one.
+        const PixRegion whole(dc->st.clip ? RECT{} : surfaceRect(*dc));
+        pixman_region32_t *current = dc->st.clip ? dc->st.clip->mut() : whole.mut();
         std::lock_guard<std::mutex> guard(region->lock);
-        const PixRegion &area = region->area;
+        pixman_region32_t *area = region->area.mut(), *out = result.raw();
         switch (mode) {
         case RGN_AND:
-            current.intersect(area);
+            pixman_region32_intersect(out, current, area);
             break;
         case RGN_OR:
-            current.unite(area);
+            pixman_region32_union(out, current, area);
             break;
         case RGN_XOR: {
-            PixRegion both = current;
-            both.intersect(area);
-            current.unite(area);
-            current.subtract(both);
+            PixRegion both;
+            pixman_region32_intersect(both.raw(), current, area);
+            pixman_region32_union(out, current, area);
+            pixman_region32_subtract(out, out, both.raw());
             break;
         }
         default: // RGN_DIFF
-            current.subtract(area);
+            pixman_region32_subtract(out, current, area);
             break;
         }
-        result.swap(current);
     }
     // The new clip takes the rectangles built for it; the old ones go with
     // `result`.

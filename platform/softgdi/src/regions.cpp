@@ -967,27 +967,36 @@ SG_API int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     if (mode != RGN_COPY && !(b = regionOf(src2)))
         return ERROR;
     return guarded(int(ERROR), [&] {
-        // The first operand is copied under its lock and the second read
-        // under its own, so any of them may be the destination or change on
-        // another thread meanwhile.
-        PixRegion result = a->copy();
-        if (b) {
-            std::lock_guard<std::mutex> guard(b->lock);
-            const PixRegion &other = b->area;
+        // The operands are read under their own locks (both at once, in an
+        // order std::lock makes safe) into a fresh result, so any of
+        // them may be the destination or change on another thread meanwhile.
+        PixRegion result;
+        if (!b) {
+            result = a->copy();
+        } else {
+            std::unique_lock<std::mutex> lockA(a->lock, std::defer_lock),
+                lockB(b->lock, std::defer_lock);
+            if (a.get() == b.get())
+                lockA.lock();
+            else
+                std::lock(lockA, lockB);
+            pixman_region32_t *x = a->area.mut(), *y = b->area.mut(), *out = result.raw();
             switch (mode) {
             case RGN_AND:
-                result.intersect(other);
+                pixman_region32_intersect(out, x, y);
                 break;
             case RGN_OR:
-                result.unite(other);
+                pixman_region32_union(out, x, y);
                 break;
-            case RGN_XOR:
-                result = xorRegions(result, other);
+            case RGN_XOR: {
+                PixRegion yx;
+                pixman_region32_subtract(out, x, y);
+                pixman_region32_subtract(yx.raw(), y, x);
+                pixman_region32_union(out, out, yx.raw());
                 break;
-            case RGN_DIFF:
-                result.subtract(other);
-                break;
-            default:
+            }
+            default: // RGN_DIFF
+                pixman_region32_subtract(out, x, y);
                 break;
             }
         }
