@@ -207,6 +207,23 @@ TEST_F(PolygonRegionFast, WorkBoundRefusesAlike) {
     }
 }
 
+// A convex figure of thousands of points (more edges than the per-thread
+// lists keep between calls), then a small one on the same thread.
+TEST_F(PolygonRegionFast, FiguresOfManyPoints) {
+    std::vector<POINT> round;
+    for (int i = 0; i < 6000; ++i) {
+        const double a = 6.283185307179586 * i / 6000;
+        round.push_back(
+            POINT{LONG(std::lround(3000 * std::cos(a))), LONG(std::lround(2000 * std::sin(a)))});
+    }
+    std::vector<POINT> small = {{0, 0}, {5, 2}, {1, 7}};
+    for (const auto *pts : {&round, &small, &round})
+        for (const int mode : {ALTERNATE, WINDING}) {
+            SCOPED_TRACE(testing::Message() << pts->size() << " points, mode " << mode);
+            expectSame(fromPolygon(*pts, mode, false), fromPolygon(*pts, mode, true));
+        }
+}
+
 // PathToRegion of one closed figure takes the same way.
 TEST_F(PolygonRegionFast, PathRegionsMatchTheGeneralWalk) {
     Canvas canvas(8, 8, 32);

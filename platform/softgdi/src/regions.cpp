@@ -470,6 +470,18 @@ struct PolygonWalk {
 struct TwoEdgeWork {
     std::vector<ScanEdge> down, up; // each run's edges from the top row down
 };
+// A figure of very many points does not keep its edge lists for the
+// thread's life.
+constexpr size_t kKeptEdges = 4096;
+struct TrimTwoEdgeWork {
+    TwoEdgeWork &work;
+    ~TrimTwoEdgeWork() {
+        if (work.down.capacity() + work.up.capacity() > kKeptEdges) {
+            std::vector<ScanEdge>().swap(work.down);
+            std::vector<ScanEdge>().swap(work.up);
+        }
+    }
+};
 [[gnu::noinline]] TwoEdgeWork &twoEdgeWork() {
     thread_local TwoEdgeWork work;
     return work;
@@ -589,6 +601,7 @@ TwoEdge twoEdgeArea(const POINT *points, size_t n, const Box64 &window, int64_t 
             if (points[(i + 1) % n].y > points[i].y)
                 firstDown = i;
     TwoEdgeWork &work = twoEdgeWork();
+    const TrimTwoEdgeWork trim{work};
     work.down.clear();
     work.up.clear();
     int64_t crossings = 0;
