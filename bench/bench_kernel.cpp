@@ -63,3 +63,48 @@ const RegisterRatio kConvertRatios[] = {
 };
 
 } // namespace
+
+namespace {
+
+// The mirrored peel's flap picture: a full-HD 24-bit picture turned a
+// quarter each way (argument: +1 or -1 quarter), and mirrored. Each round
+// turns the picture the record holds, so the rounds alternate its shape.
+void Kernel_Rotate24_Frame(benchmark::State &state) {
+    BenchImage img(24);
+    const int angle = int(state.range(0)) * 9000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RotateImage(&img.rec, angle, 1, 0));
+}
+BENCHMARK(Kernel_Rotate24_Frame)->Arg(1)->Arg(-1)->Unit(benchmark::kMicrosecond);
+
+void Kernel_Mirror24_Frame(benchmark::State &state) {
+    BenchImage img(24);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MirrorImage(&img.rec));
+}
+BENCHMARK(Kernel_Mirror24_Frame)->Unit(benchmark::kMicrosecond);
+
+// The tint's grey levels alone, from a 24-bit picture.
+void Kernel_Grey24_Frame(benchmark::State &state) {
+    BenchImage src(24);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EfxImage work{};
+        ChangeImageColorDepth(&work, &src.rec, EFX_IMAGE_RECORD_SIZE, 24);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ConvertImageToGray(&work, 8));
+        FreeImage(&work);
+    }
+}
+BENCHMARK(Kernel_Grey24_Frame)->Unit(benchmark::kMicrosecond);
+
+const RegisterRatio kTurnRatios[] = {
+    RegisterRatio({"24-bit picture turned a quarter, time vs memcpy", "Kernel_Rotate24_Frame/1",
+                   "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"24-bit picture mirrored, time vs memcpy", "Kernel_Mirror24_Frame",
+                   "Memcpy_Frame", 1, "", 1e9}),
+    RegisterRatio({"24-bit picture to grey levels, time vs memcpy", "Kernel_Grey24_Frame",
+                   "Memcpy_Frame", 1, "", 1e9}),
+};
+
+} // namespace

@@ -71,6 +71,53 @@ template <int Step, int Red> void greyRow(const BYTE *from, BYTE *to, int width)
         to[x] = greyLevel(from[Red], from[1], from[2 - Red]);
 }
 
+// The weighted sum of greyLevel split in three tables of 256, one per
+// channel (the rounding half in green's), so a pixel costs three table
+// reads and one multiply; its quotient is greyLevel's.
+struct GreyTables {
+    uint32_t red[256], green[256], blue[256];
+    GreyTables() {
+        for (uint32_t v = 0; v < 256; ++v) {
+            red[v] = 299u * v;
+            green[v] = 587u * v + 500u;
+            blue[v] = 114u * v;
+        }
+    }
+};
+const GreyTables &greyTables() {
+    static const GreyTables tables;
+    return tables;
+}
+inline BYTE greyOfSum(uint32_t n) {
+    return BYTE(((n >> 3) * 33555u) >> 22);
+}
+
+// greyRow through the tables, four pixels to a 32-bit store.
+template <int Step, int Red> void greyRowTables(const BYTE *from, BYTE *to, int width) {
+    const GreyTables &t = greyTables();
+    auto grey = [&](const BYTE *p) {
+        return uint32_t(greyOfSum(t.red[p[Red]] + t.green[p[1]] + t.blue[p[2 - Red]]));
+    };
+    int x = 0;
+    for (; x + 4 <= width; x += 4, from += 4 * Step) {
+        const uint32_t v = grey(from) | grey(from + Step) << 8 | grey(from + 2 * Step) << 16 |
+                           grey(from + 3 * Step) << 24;
+        std::memcpy(to + x, &v, 4);
+    }
+    for (; x < width; ++x, from += Step)
+        to[x] = BYTE(grey(from));
+}
+
+// An 8-bit row widened to 24 bits through a table of each index's pixel
+// bytes in a 32-bit word: every pixel but the last is stored as four bytes,
+// the fourth overwritten by the next pixel.
+void widenIndexRow24(const BYTE *from, BYTE *to, int width, const uint32_t *words) {
+    int x = 0;
+    for (; x + 1 < width; ++x)
+        std::memcpy(to + size_t(x) * 3u, &words[from[x]], 4);
+    std::memcpy(to + size_t(x) * 3u, &words[from[x]], 3);
+}
+
 // One row of a 24- or 32-bit image copied to 24 or 32 bits (From and To in
 // bytes per pixel), channel order kept; the fourth byte of a 32-bit pixel is 0.
 template <int From, int To> void widenRow(const BYTE *from, BYTE *to, int width) {
@@ -127,8 +174,9 @@ EFXK_API int WINAPI ConvertImageToGray(EfxImage *rec, int bitsPerPixel) {
         }
     } else {
         const bool rgb = rec->colorOrder == EFX_IMAGE_ORDER_RGB;
-        void (*row)(const BYTE *, BYTE *, int) = bpp == 24 ? (rgb ? greyRow<3, 0> : greyRow<3, 2>)
-                                                           : (rgb ? greyRow<4, 0> : greyRow<4, 2>);
+        void (*row)(const BYTE *, BYTE *, int) =
+            bpp == 24 ? (rgb ? greyRowTables<3, 0> : greyRowTables<3, 2>)
+                      : (rgb ? greyRowTables<4, 0> : greyRowTables<4, 2>);
         for (int y = 0; y < rec->height; ++y)
             row(storedRow(*rec, y), storedRow(grey, y), w);
     }
@@ -159,10 +207,15 @@ EFXK_API int WINAPI ChangeImageColorDepth(EfxImage *target, const EfxImage *sour
             bytes[i][2] = q.rgbRed;
             bytes[i][3] = 0;
         }
+        uint32_t words[256];
+        for (int i = 0; i < source->colorCount; ++i)
+            std::memcpy(&words[i], bytes[i], 4);
         for (int y = 0; y < source->height; ++y) {
             BYTE *to = storedRow(made, y);
             const BYTE *from = storedRow(*source, y);
-            if (bitsPerPixel == 32)
+            if (bpp == 8 && bitsPerPixel == 24)
+                widenIndexRow24(from, to, w, words);
+            else if (bitsPerPixel == 32)
                 forEachIndex(from, bpp, w, [&](int x, unsigned i) {
                     std::memcpy(to + size_t(x) * 4u, bytes[i], 4);
                 });

@@ -1,4 +1,5 @@
 // Quarter turns and mirrors of a bitmap record's image, on its stored rows.
+#include "pixel_rows.h"
 #include "registry.h"
 
 #include <cstring>
@@ -63,6 +64,45 @@ Pixels pixelsOf(const EfxImage *rec) {
     return Pixels{rec->pixels, size_t(uint32_t(rec->bytesPerRow)), rec->bitsPerPixel};
 }
 
+template <int B> void turnRows(const Pixels &from, const Pixels &to, int w, int h, int quarters) {
+    const ptrdiff_t fromStride = ptrdiff_t(from.stride);
+    if (quarters == 2) {
+        // Half a turn: target row y is source row h - 1 - y reversed.
+        for (int y = 0; y < h; ++y)
+            efxk::reverseCopy<B>(from.base + size_t(h - 1 - y) * from.stride,
+                                 to.base + size_t(y) * to.stride, size_t(w));
+    } else if (quarters == 1) {
+        // Target row Y is source column w - 1 - Y read downwards.
+        efxk::turnTiles<B>(from.base, fromStride, to.base, to.stride, h, w, 0, 1, w - 1, -1);
+    } else {
+        // Target row Y is source column Y read upwards.
+        efxk::turnTiles<B>(from.base, fromStride, to.base, to.stride, h, w, h - 1, -1, 0, 1);
+    }
+}
+
+// Quarter turns of 8-, 24- and 32-bit images: whole pixels copied in tiles.
+void turnWholeBytes(const Pixels &from, const Pixels &to, int w, int h, int quarters) {
+    if (from.bpp == 8)
+        turnRows<1>(from, to, w, h, quarters);
+    else if (from.bpp == 24)
+        turnRows<3>(from, to, w, h, quarters);
+    else
+        turnRows<4>(from, to, w, h, quarters);
+}
+
+// Mirrors of 8-, 24- and 32-bit images: each stored row reversed in place.
+void mirrorWholeBytes(const Pixels &p, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        BYTE *row = p.base + size_t(y) * p.stride;
+        if (p.bpp == 8)
+            efxk::reverseRow<1>(row, size_t(w));
+        else if (p.bpp == 24)
+            efxk::reverseRow<3>(row, size_t(w));
+        else
+            efxk::reverseRow<4>(row, size_t(w));
+    }
+}
+
 } // namespace
 
 EFXK_API int WINAPI RotateImage(EfxImage *rec, int angle, int flag, COLORREF fill) {
@@ -83,21 +123,25 @@ EFXK_API int WINAPI RotateImage(EfxImage *rec, int angle, int flag, COLORREF fil
     if (rec->colorCount > 0)
         std::memcpy(turned.palette, rec->palette, size_t(rec->colorCount) * sizeof(RGBQUAD));
     const Pixels from = pixelsOf(rec), to = pixelsOf(&turned);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = from.get(x, y);
-            switch (quarters) {
-            case 1: // counter-clockwise: the right column becomes the top row
-                to.set(y, w - 1 - x, v);
-                break;
-            case 2:
-                to.set(w - 1 - x, h - 1 - y, v);
-                break;
-            default: // clockwise: the left column becomes the top row
-                to.set(h - 1 - y, x, v);
-                break;
+    const int bpp = rec->bitsPerPixel;
+    if (bpp >= 8)
+        turnWholeBytes(from, to, w, h, quarters);
+    else
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = from.get(x, y);
+                switch (quarters) {
+                case 1: // counter-clockwise: the right column becomes the top row
+                    to.set(y, w - 1 - x, v);
+                    break;
+                case 2:
+                    to.set(w - 1 - x, h - 1 - y, v);
+                    break;
+                default: // clockwise: the left column becomes the top row
+                    to.set(h - 1 - y, x, v);
+                    break;
+                }
             }
-        }
 
     // The record takes the turned image; what else it describes (resolution,
     // flags beyond the allocation, the caller's lookup table) stays.
@@ -120,6 +164,10 @@ EFXK_API int WINAPI MirrorImage(EfxImage *rec) {
     if (CheckImageRecord(rec) != EFXK_OK)
         return EFXK_ERR_BAD_ARGUMENT;
     const Pixels p = pixelsOf(rec);
+    if (p.bpp >= 8) {
+        mirrorWholeBytes(p, rec->width, rec->height);
+        return EFXK_OK;
+    }
     for (int y = 0; y < rec->height; ++y)
         for (int x = 0, r = rec->width - 1; x < r; ++x, --r) {
             const uint32_t a = p.get(x, y);
