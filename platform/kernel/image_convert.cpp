@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define EFXK_GREY_SSSE3 1
+#endif
+
 namespace {
 
 const BYTE *storedRow(const EfxImage &rec, int y) {
@@ -108,6 +113,58 @@ template <int Step, int Red> void greyRowTables(const BYTE *from, BYTE *to, int 
         to[x] = BYTE(grey(from));
 }
 
+#ifdef EFXK_GREY_SSSE3
+// Sixteen pixels at a time where the processor has byte shuffles (checked
+// at run time; the table loop above is the portable path and does each
+// row's last pixels). For four pixels in a register, one shuffle lays out
+// red and green as 16-bit pairs and another blue beside a zero, so two
+// multiply-adds give greyLevel's sum less its rounding half. The quotient
+// ((n >> 3) * 33555) >> 22 is taken in 16 bits: n >> 3 is below 2^15 and
+// the product below 2^31, so its high half shifted right 6 is the same.
+struct GreyMasks {
+    __m128i redGreen, blue;
+};
+__attribute__((target("ssse3"))) inline __m128i greySumsOver8(const BYTE *p, const GreyMasks &m) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i rg =
+        _mm_madd_epi16(_mm_shuffle_epi8(v, m.redGreen), _mm_set1_epi32(299 | 587 << 16));
+    const __m128i b = _mm_madd_epi16(_mm_shuffle_epi8(v, m.blue), _mm_set1_epi32(114));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(rg, b), _mm_set1_epi32(500)), 3);
+}
+template <int Step, int Red>
+__attribute__((target("ssse3"))) void greyRowSsse3(const BYTE *from, BYTE *to, int width) {
+    alignas(16) signed char redGreen[16], blue[16];
+    for (int k = 0; k < 4; ++k) {
+        redGreen[4 * k] = static_cast<signed char>(k * Step + Red);
+        redGreen[4 * k + 2] = static_cast<signed char>(k * Step + 1);
+        blue[4 * k] = static_cast<signed char>(k * Step + 2 - Red);
+        redGreen[4 * k + 1] = redGreen[4 * k + 3] = -1;
+        blue[4 * k + 1] = blue[4 * k + 2] = blue[4 * k + 3] = -1;
+    }
+    const GreyMasks masks{_mm_load_si128(reinterpret_cast<const __m128i *>(redGreen)),
+                          _mm_load_si128(reinterpret_cast<const __m128i *>(blue))};
+    const __m128i scale = _mm_set1_epi16(static_cast<short>(33555));
+    // The last of a group's four 16-byte reads of 3-byte pixels runs 4
+    // bytes past the group: two more pixels must follow it in the row.
+    const int group = Step == 3 ? 18 : 16;
+    int x = 0;
+    for (; x + group <= width; x += 16, from += 16 * Step) {
+        const __m128i m0 =
+            _mm_packs_epi32(greySumsOver8(from, masks), greySumsOver8(from + 4 * Step, masks));
+        const __m128i m1 = _mm_packs_epi32(greySumsOver8(from + 8 * Step, masks),
+                                           greySumsOver8(from + 12 * Step, masks));
+        const __m128i q0 = _mm_srli_epi16(_mm_mulhi_epu16(m0, scale), 6);
+        const __m128i q1 = _mm_srli_epi16(_mm_mulhi_epu16(m1, scale), 6);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), _mm_packus_epi16(q0, q1));
+    }
+    greyRowTables<Step, Red>(from, to + x, width - x);
+}
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
 // An 8-bit row widened to 24 bits through a table of each index's pixel
 // bytes in a 32-bit word: every pixel but the last is stored as four bytes,
 // the fourth overwritten by the next pixel.
@@ -177,6 +234,11 @@ EFXK_API int WINAPI ConvertImageToGray(EfxImage *rec, int bitsPerPixel) {
         void (*row)(const BYTE *, BYTE *, int) =
             bpp == 24 ? (rgb ? greyRowTables<3, 0> : greyRowTables<3, 2>)
                       : (rgb ? greyRowTables<4, 0> : greyRowTables<4, 2>);
+#ifdef EFXK_GREY_SSSE3
+        if (haveSsse3())
+            row = bpp == 24 ? (rgb ? greyRowSsse3<3, 0> : greyRowSsse3<3, 2>)
+                            : (rgb ? greyRowSsse3<4, 0> : greyRowSsse3<4, 2>);
+#endif
         for (int y = 0; y < rec->height; ++y)
             row(storedRow(*rec, y), storedRow(grey, y), w);
     }
