@@ -165,16 +165,6 @@ bool haveSsse3() {
 }
 #endif
 
-// An 8-bit row widened to 24 bits through a table of each index's pixel
-// bytes in a 32-bit word: every pixel but the last is stored as four bytes,
-// the fourth overwritten by the next pixel.
-void widenIndexRow24(const BYTE *from, BYTE *to, int width, const uint32_t *words) {
-    int x = 0;
-    for (; x + 1 < width; ++x)
-        std::memcpy(to + size_t(x) * 3u, &words[from[x]], 4);
-    std::memcpy(to + size_t(x) * 3u, &words[from[x]], 3);
-}
-
 // One row of a 24- or 32-bit image copied to 24 or 32 bits (From and To in
 // bytes per pixel), channel order kept; the fourth byte of a 32-bit pixel is 0.
 template <int From, int To> void widenRow(const BYTE *from, BYTE *to, int width) {
@@ -269,15 +259,10 @@ EFXK_API int WINAPI ChangeImageColorDepth(EfxImage *target, const EfxImage *sour
             bytes[i][2] = q.rgbRed;
             bytes[i][3] = 0;
         }
-        uint32_t words[256];
-        for (int i = 0; i < source->colorCount; ++i)
-            std::memcpy(&words[i], bytes[i], 4);
         for (int y = 0; y < source->height; ++y) {
             BYTE *to = storedRow(made, y);
             const BYTE *from = storedRow(*source, y);
-            if (bpp == 8 && bitsPerPixel == 24)
-                widenIndexRow24(from, to, w, words);
-            else if (bitsPerPixel == 32)
+            if (bitsPerPixel == 32)
                 forEachIndex(from, bpp, w, [&](int x, unsigned i) {
                     std::memcpy(to + size_t(x) * 4u, bytes[i], 4);
                 });
