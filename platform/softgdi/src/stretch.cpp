@@ -518,6 +518,22 @@ __attribute__((target("avx2"))) inline __m256i load(const uint32_t *q) {
 template <bool And> __attribute__((target("avx2"))) inline __m256i both(__m256i a, __m256i b) {
     return And ? _mm256_and_si256(a, b) : _mm256_or_si256(a, b);
 }
+// Lane j of the result: the merge of the eight lanes of v[j], by a
+// transposing reduction (pairs of vectors interleaved and merged, three
+// times over).
+template <bool And>
+__attribute__((target("avx2"))) inline __m256i mergeLanes(const __m256i (&v)[8]) {
+    __m256i t[4];
+    for (int j = 0; j < 4; ++j)
+        t[j] = both<And>(_mm256_unpacklo_epi32(v[2 * j], v[2 * j + 1]),
+                         _mm256_unpackhi_epi32(v[2 * j], v[2 * j + 1]));
+    const __m256i s0 =
+        both<And>(_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]));
+    const __m256i s1 =
+        both<And>(_mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3]));
+    return both<And>(_mm256_permute2x128_si256(s0, s1, 0x20),
+                     _mm256_permute2x128_si256(s0, s1, 0x31));
+}
 template <bool And>
 __attribute__((target("avx2"))) void
 mergeLongColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const int32_t *len, int n) {
@@ -532,17 +548,7 @@ mergeLongColumns(uint32_t *out, const uint32_t *in, const int32_t *lo, const int
                 a = both<And>(a, load(p + k));
             v[j] = both<And>(a, load(p + m - 8));
         }
-        __m256i t[4];
-        for (int j = 0; j < 4; ++j)
-            t[j] = both<And>(_mm256_unpacklo_epi32(v[2 * j], v[2 * j + 1]),
-                             _mm256_unpackhi_epi32(v[2 * j], v[2 * j + 1]));
-        const __m256i s0 =
-            both<And>(_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]));
-        const __m256i s1 =
-            both<And>(_mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
-                            both<And>(_mm256_permute2x128_si256(s0, s1, 0x20),
-                                      _mm256_permute2x128_si256(s0, s1, 0x31)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mergeLanes<And>(v));
     }
     for (; i < n; ++i)
         out[i] = mergeRun<And>(in + lo[i], len[i]);
@@ -579,17 +585,7 @@ __attribute__((target("avx2"))) void mergeShortColumns(uint32_t *out, const uint
                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kPast + 8 - len[i + j]));
             v[j] = And ? _mm256_or_si256(x, past) : _mm256_andnot_si256(past, x);
         }
-        __m256i t[4];
-        for (int j = 0; j < 4; ++j)
-            t[j] = both<And>(_mm256_unpacklo_epi32(v[2 * j], v[2 * j + 1]),
-                             _mm256_unpackhi_epi32(v[2 * j], v[2 * j + 1]));
-        const __m256i s0 =
-            both<And>(_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]));
-        const __m256i s1 =
-            both<And>(_mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
-                            both<And>(_mm256_permute2x128_si256(s0, s1, 0x20),
-                                      _mm256_permute2x128_si256(s0, s1, 0x31)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mergeLanes<And>(v));
     }
     for (; i < n; ++i)
         out[i] = mergeRun<And>(in + lo[i], len[i]);
