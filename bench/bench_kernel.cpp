@@ -25,10 +25,10 @@ struct BenchImage {
     ~BenchImage() { FreeImage(&rec); }
 };
 
-// The tint's conversions of one frame: a 24-bit picture to grey levels,
-// then the grey picture widened back to 24 bits. The 24-bit copy each
-// round starts from is made with the timer paused.
-void Kernel_GreyThen24_Frame(benchmark::State &state) {
+// A 24-bit picture to grey levels, then (`widen`) the grey picture back to
+// 24 bits. The 24-bit copy each round starts from is made with the timer
+// paused.
+void greyFrames(benchmark::State &state, bool widen) {
     BenchImage src(24);
     for (auto _ : state) {
         state.PauseTiming();
@@ -36,9 +36,16 @@ void Kernel_GreyThen24_Frame(benchmark::State &state) {
         ChangeImageColorDepth(&work, &src.rec, EFX_IMAGE_RECORD_SIZE, 24);
         state.ResumeTiming();
         benchmark::DoNotOptimize(ConvertImageToGray(&work, 8));
-        benchmark::DoNotOptimize(ChangeImageColorDepth(&work, &work, EFX_IMAGE_RECORD_SIZE, 24));
+        if (widen)
+            benchmark::DoNotOptimize(
+                ChangeImageColorDepth(&work, &work, EFX_IMAGE_RECORD_SIZE, 24));
         FreeImage(&work);
     }
+}
+
+// The tint's conversions of one frame.
+void Kernel_GreyThen24_Frame(benchmark::State &state) {
+    greyFrames(state, true);
 }
 BENCHMARK(Kernel_GreyThen24_Frame)->Unit(benchmark::kMicrosecond);
 
@@ -86,15 +93,7 @@ BENCHMARK(Kernel_Mirror24_Frame)->Unit(benchmark::kMicrosecond);
 
 // The tint's grey levels alone, from a 24-bit picture.
 void Kernel_Grey24_Frame(benchmark::State &state) {
-    BenchImage src(24);
-    for (auto _ : state) {
-        state.PauseTiming();
-        EfxImage work{};
-        ChangeImageColorDepth(&work, &src.rec, EFX_IMAGE_RECORD_SIZE, 24);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(ConvertImageToGray(&work, 8));
-        FreeImage(&work);
-    }
+    greyFrames(state, false);
 }
 BENCHMARK(Kernel_Grey24_Frame)->Unit(benchmark::kMicrosecond);
 

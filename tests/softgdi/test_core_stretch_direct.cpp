@@ -41,6 +41,22 @@ int sourceExtent(std::mt19937 &rng, int dest) {
     return rng() % 3 == 0 ? -s : s;
 }
 
+// A w x h merge source: random pixels, or (`sparse`) the mode's neutral
+// value with a few bits flipped, so that a long run's AND or OR still
+// depends on what it merges.
+void fillMergeSource(Canvas &src, int w, int h, int mode, bool sparse, std::mt19937 &rng) {
+    if (!sparse) {
+        src.randomize(rng);
+        return;
+    }
+    const uint32_t neutral = mode == BLACKONWHITE ? 0x00FFFFFFu : 0u;
+    std::vector<uint32_t> px(size_t(w) * size_t(h), neutral);
+    for (uint32_t &v : px)
+        if (rng() % 16 == 0)
+            v ^= 1u << (rng() % 24);
+    src.setPixels(px);
+}
+
 std::vector<uint32_t> stretchAll(const std::vector<Stretch> &moves, Canvas &dst,
                                  const std::vector<uint32_t> &start, const Canvas *src, HRGN clip,
                                  int mode, bool generic) {
@@ -145,16 +161,7 @@ TEST_F(StretchDirect, ShrinksMergeLikeTheGenericPath) {
         {211, 1700}, {100, 900},  {30, 2000},  {7, 2000}};
     for (int mode : {BLACKONWHITE, WHITEONBLACK})
         for (bool sparse : {false, true}) {
-            if (sparse) {
-                const uint32_t neutral = mode == BLACKONWHITE ? 0x00FFFFFFu : 0u;
-                std::vector<uint32_t> px(size_t(kSrcW) * kSrcH, neutral);
-                for (uint32_t &v : px)
-                    if (rng() % 16 == 0)
-                        v ^= 1u << (rng() % 24);
-                src.setPixels(px);
-            } else {
-                src.randomize(rng);
-            }
+            fillMergeSource(src, kSrcW, kSrcH, mode, sparse, rng);
             for (const auto &[w, sw] : widths)
                 for (int mirror = 0; mirror < 4; ++mirror)
                     for (bool clipped : {false, true}) {
@@ -203,16 +210,7 @@ TEST_F(StretchDirect, RowRunsMergeLikeTheGenericPath) {
                                           {130, 399}, {66, 400}, {50, 360},  {30, 400}};
     for (int mode : {BLACKONWHITE, WHITEONBLACK})
         for (bool sparse : {false, true}) {
-            if (sparse) {
-                const uint32_t neutral = mode == BLACKONWHITE ? 0x00FFFFFFu : 0u;
-                std::vector<uint32_t> px(size_t(kSrcW) * kSrcH, neutral);
-                for (uint32_t &v : px)
-                    if (rng() % 16 == 0)
-                        v ^= 1u << (rng() % 24);
-                src.setPixels(px);
-            } else {
-                src.randomize(rng);
-            }
+            fillMergeSource(src, kSrcW, kSrcH, mode, sparse, rng);
             for (const auto &[h, sh] : heights)
                 for (const auto &[w, sw] : widths)
                     for (int mirror = 0; mirror < 4; ++mirror)

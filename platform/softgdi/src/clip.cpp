@@ -83,25 +83,7 @@ SG_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) try {
         const PixRegion whole(dc->st.clip ? RECT{} : surfaceRect(*dc));
         pixman_region32_t *current = dc->st.clip ? dc->st.clip->mut() : whole.mut();
         std::lock_guard<std::mutex> guard(region->lock);
-        pixman_region32_t *area = region->area.mut(), *out = result.raw();
-        switch (mode) {
-        case RGN_AND:
-            pixman_region32_intersect(out, current, area);
-            break;
-        case RGN_OR:
-            pixman_region32_union(out, current, area);
-            break;
-        case RGN_XOR: {
-            PixRegion both;
-            pixman_region32_intersect(both.raw(), current, area);
-            pixman_region32_union(out, current, area);
-            pixman_region32_subtract(out, out, both.raw());
-            break;
-        }
-        default: // RGN_DIFF
-            pixman_region32_subtract(out, current, area);
-            break;
-        }
+        combineAreas(result.raw(), current, region->area.mut(), mode);
     }
     // The new clip takes the rectangles built for it; the old ones go with
     // `result`.

@@ -73,4 +73,28 @@ class PixRegion {
     pixman_region32_t r_;
 };
 
+// out = x combined with y by `mode` (RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF),
+// read in place: out may be neither of them.
+inline void combineAreas(pixman_region32_t *out, pixman_region32_t *x, pixman_region32_t *y,
+                         int mode) {
+    switch (mode) {
+    case RGN_AND:
+        pixman_region32_intersect(out, x, y);
+        break;
+    case RGN_OR:
+        pixman_region32_union(out, x, y);
+        break;
+    case RGN_XOR: {
+        PixRegion yx;
+        pixman_region32_subtract(out, x, y);
+        pixman_region32_subtract(yx.raw(), y, x);
+        pixman_region32_union(out, out, yx.raw());
+        break;
+    }
+    default: // RGN_DIFF
+        pixman_region32_subtract(out, x, y);
+        break;
+    }
+}
+
 } // namespace sg

@@ -993,25 +993,7 @@ SG_API int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
                 lockA.lock();
             else
                 std::lock(lockA, lockB);
-            pixman_region32_t *x = a->area.mut(), *y = b->area.mut(), *out = result.raw();
-            switch (mode) {
-            case RGN_AND:
-                pixman_region32_intersect(out, x, y);
-                break;
-            case RGN_OR:
-                pixman_region32_union(out, x, y);
-                break;
-            case RGN_XOR: {
-                PixRegion yx;
-                pixman_region32_subtract(out, x, y);
-                pixman_region32_subtract(yx.raw(), y, x);
-                pixman_region32_union(out, out, yx.raw());
-                break;
-            }
-            default: // RGN_DIFF
-                pixman_region32_subtract(out, x, y);
-                break;
-            }
+            combineAreas(result.raw(), a->area.mut(), b->area.mut(), mode);
         }
         return d->take(result);
     });

@@ -278,13 +278,8 @@ template <int V>
     std::memcpy(d + n - k, &v, V);
 }
 
-// Writes destination columns [x0, x1) of one row from the runs (sorted by
-// column, covering the call's box); `in` is not the destination row.
-template <int V>
-[[gnu::always_inline]] inline void writeRunsWith(uint32_t *out, const uint32_t *in,
-                                                 const std::vector<ColumnRun> &runs, int x0,
-                                                 int x1) {
-    // The first run reaching past x0.
+// The index of the first run (sorted by column) that reaches past column x0.
+inline size_t firstRunPast(const std::vector<ColumnRun> &runs, int x0) {
     size_t i = 0, hi = runs.size();
     while (i < hi) {
         const size_t mid = (i + hi) / 2;
@@ -293,6 +288,16 @@ template <int V>
         else
             hi = mid;
     }
+    return i;
+}
+
+// Writes destination columns [x0, x1) of one row from the runs (sorted by
+// column, covering the call's box); `in` is not the destination row.
+template <int V>
+[[gnu::always_inline]] inline void writeRunsWith(uint32_t *out, const uint32_t *in,
+                                                 const std::vector<ColumnRun> &runs, int x0,
+                                                 int x1) {
+    size_t i = firstRunPast(runs, x0);
     for (; i < runs.size() && runs[i].dst < x1; ++i) {
         const ColumnRun &r = runs[i];
         const int a = std::max(r.dst, x0), b = std::min(r.dst + r.n, x1);
@@ -343,14 +348,7 @@ template <int V>
                                                      const std::vector<ColumnRun> &runs, int even,
                                                      int x0, int x1) {
     constexpr int k = V / 4;
-    size_t i = 0, hi = runs.size();
-    while (i < hi) {
-        const size_t mid = (i + hi) / 2;
-        if (runs[mid].dst + runs[mid].n <= x0)
-            i = mid + 1;
-        else
-            hi = mid;
-    }
+    size_t i = firstRunPast(runs, x0);
     for (; i < runs.size() && runs[i].dst < x1; ++i) {
         const ColumnRun &r = runs[i];
         if (r.dst >= x0 && r.dst + even <= x1 && i + 1 < runs.size()) {
